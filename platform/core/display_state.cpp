@@ -1,0 +1,35 @@
+// Framebuffer and display flags shared by the backends.
+#include "platform/core/display_state.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace core {
+namespace {
+std::vector<uint32_t> framebuffer(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+bool displayOpen = false;
+bool displayActive = false;
+}  // namespace
+
+uint32_t* Framebuffer() { return framebuffer.data(); }
+
+void SetDisplayOpen(bool open) {
+  displayOpen = open;
+  displayActive = open;
+  if (open) std::fill(framebuffer.begin(), framebuffer.end(), 0u);
+}
+
+bool DisplayOpen() { return displayOpen; }
+
+void SetDisplayActive(bool active) { displayActive = active; }
+
+}  // namespace core
+
+bool IsDisplayActive() { return core::DisplayOpen() && core::displayActive; }
+
+void ClearDisplay(uint32_t colour) {
+  if (!core::DisplayOpen()) return;
+  std::fill(core::framebuffer.begin(), core::framebuffer.end(), core::PixelFromRgb(colour));
+}

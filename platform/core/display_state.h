@@ -1,0 +1,29 @@
+// Display state shared by both backends: the 1024 x 768 framebuffer the compositor draws
+// into, and whether a display is open and active. Backends move the framebuffer to the
+// outside world and report activation changes; the game sees only platform/display.h.
+#pragma once
+
+#include <cstdint>
+
+namespace core {
+
+// The framebuffer has the fixed size of the game's display.
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+// Pixels are 0x00RRGGBB (blue in the low byte), row-major, kScreenWidth per row.
+uint32_t* Framebuffer();
+
+// Marks the display opened (clears the framebuffer to black, active) or closed.
+void SetDisplayOpen(bool open);
+bool DisplayOpen();
+
+// Window activation and device usability as reported by the backend.
+void SetDisplayActive(bool active);
+
+// Converts an Rgb value (red in the low byte) to a framebuffer pixel.
+constexpr uint32_t PixelFromRgb(uint32_t rgb) {
+  return ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+}
+
+}  // namespace core

@@ -1,0 +1,65 @@
+// Drawing passes and fonts: text and circles on the frame or on a sprite's pixels.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Rgb(r, g, b) = r + 256 g + 65536 b, red in the low byte.
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r + 256u * g + 65536u * b; }
+
+// Font style bit for LoadFont.
+constexpr int kFontBold = 256;
+
+// An opaque loaded font; nullptr means none.
+struct FontFace;
+using Font = const FontFace*;
+
+// Where a drawing pass paints: the frame being built, or one sprite's pixels.
+struct DrawTarget {
+  enum Kind : int { None, Screen, Sprite } kind = None;
+  int spriteId = -1;
+};
+
+// Makes a font of the family (or the closest installed match) with characters size points high
+// at 96 dpi, bold when style holds kFontBold, into fontSlot, replacing what was there. A slot
+// that cannot be filled stays empty. Returns non-zero on success.
+int LoadFont(int fontSlot, std::u16string_view family, int size, int style = 0);
+
+// The slot's font, or nullptr for an empty slot.
+Font FontHandle(int fontSlot);
+
+// A target for drawing on the frame; first closes the frame's open quad batch so that what is
+// drawn next lies over every quad drawn before.
+DrawTarget ScreenCanvas();
+
+// A target for painting the sprite's pixels, or a None target when the sprite does not exist.
+DrawTarget SpriteCanvas(int spriteId);
+
+// Begins a pass on target with the defaults: front white, back black, mode 0, default font.
+// Non-zero when the pass began; while none is open the drawing calls do nothing.
+int BeginDrawing(DrawTarget target);
+
+// Ends the pass. On a sprite the painted pixels become the sprite's and, without OwnAlpha,
+// black turns transparent and every other colour opaque.
+void EndDrawing();
+
+// Mode 1: text without its background box; shapes stay filled.
+void SetTransparentText(int transparent);
+
+// Text of this pass uses the font; nullptr leaves the font as it was.
+void SetDrawingFont(Font font);
+
+// Draws one line of text with the top-left of its first cell at (x, y), in the colour or in
+// the pass's front colour. Returns the x just after the text (x for an empty text).
+int DrawText(int x, int y, std::u16string_view text, uint32_t colour);
+int DrawText(int x, int y, std::u16string_view text);
+
+// Fills the disc inscribed in the square (x - r, y - r)..(x + r, y + r), corners included.
+// Radius 1 sets the single pixel (x, y).
+void DrawCircle(int x, int y, int radius, uint32_t colour);
+
+// Frees every loaded font; called by shutdown.
+void FreeAllFonts();
+
+// Frees glyph caches and other drawing resources; called last by shutdown.
+void ReleaseDrawing();

@@ -1,0 +1,334 @@
+// The test backend: everything the game sees of the outside world, simulated in memory and
+// driven by a script of per-frame events.
+#include "platform/headless/headless.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <sstream>
+
+#include "platform/clock.h"
+#include "platform/core/display_state.h"
+#include "platform/core/input_events.h"
+#include "platform/core/sprite_store.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/message.h"
+#include "platform/process.h"
+#include "platform/sprites.h"
+
+namespace headless {
+namespace {
+
+struct State {
+  bool failing[5] = {};
+  int desktopDepth = 32;
+  int desktopRefresh = 60;
+  bool desktopExamined = false;
+  bool openDisplayFails = false;
+  double ticks = 0.0;
+  double msPerFrame = 1000.0 / 60.0;
+  int frame = 0;
+  int shown = 0;
+  std::deque<Event> script;  // ordered by frame, stable within a frame
+  std::function<void(int)> frameHook;
+  std::vector<std::string> calls;
+  std::vector<std::string> soundCalls;
+  bool windowOpen = false;
+  int windowState = kWindowNormal;
+  bool mouseCaptured = false;
+};
+
+State state;
+
+bool Failing(Facility f) { return state.failing[static_cast<int>(f)]; }
+
+std::string Narrow(std::u16string_view text) { return Utf16ToUtf8(text); }
+
+// Applies one event; returns true when it concerned the windows (for WaitWindowEvent).
+void Apply(const Event& e) {
+  switch (e.kind) {
+    case EventKind::Move: core::OnMouseMotion(e.a, e.b); break;
+    case EventKind::MoveTo: core::OnMouseMotion(e.a - MouseX(), e.b - MouseY()); break;
+    case EventKind::ButtonDown: core::OnMouseButton(kMouseLeft, true); break;
+    case EventKind::ButtonUp: core::OnMouseButton(kMouseLeft, false); break;
+    case EventKind::EscDown: core::OnKeyEvent(kKeyEscape, true); break;
+    case EventKind::EscUp: core::OnKeyEvent(kKeyEscape, false); break;
+    case EventKind::FocusLost:
+    case EventKind::DeviceLost:
+      core::SetDisplayActive(false);
+      core::OnInputLost();
+      break;
+    case EventKind::FocusGained:
+      if (core::DisplayOpen()) core::SetDisplayActive(true);
+      break;
+    case EventKind::Minimize:
+      if (state.windowOpen) state.windowState = kWindowStateMinimized;
+      break;
+    case EventKind::Restore:
+      if (state.windowOpen) state.windowState = kWindowNormal;
+      break;
+    case EventKind::Maximize:
+      if (state.windowOpen) state.windowState = kWindowMaximized;
+      break;
+    case EventKind::CloseRequest: break;  // close requests are ignored
+    case EventKind::Advance: state.ticks += e.a; break;
+  }
+}
+
+void ApplyDue(int frame) {
+  while (!state.script.empty() && state.script.front().frame <= frame) {
+    Event e = state.script.front();
+    state.script.pop_front();
+    Apply(e);
+  }
+}
+
+EventKind ParseKind(const std::string& word, int& operands) {
+  struct Name {
+    const char* text;
+    EventKind kind;
+    int operands;
+  };
+  static const Name names[] = {
+      {"move", EventKind::Move, 2},        {"moveto", EventKind::MoveTo, 2},
+      {"down", EventKind::ButtonDown, 0},  {"up", EventKind::ButtonUp, 0},
+      {"esc-down", EventKind::EscDown, 0}, {"esc-up", EventKind::EscUp, 0},
+      {"focus-lost", EventKind::FocusLost, 0}, {"focus-gained", EventKind::FocusGained, 0},
+      {"minimize", EventKind::Minimize, 0}, {"restore", EventKind::Restore, 0},
+      {"maximize", EventKind::Maximize, 0}, {"close", EventKind::CloseRequest, 0},
+      {"advance", EventKind::Advance, 1},  {"device-lost", EventKind::DeviceLost, 0},
+  };
+  for (const auto& n : names) {
+    if (word == n.text) {
+      operands = n.operands;
+      return n.kind;
+    }
+  }
+  throw std::invalid_argument("unknown script event: " + word);
+}
+
+}  // namespace
+
+void Reset() {
+  state = State{};
+  core::SetDisplayOpen(false);
+  core::ResetInput();
+}
+
+void FailFacility(Facility facility) { state.failing[static_cast<int>(facility)] = true; }
+bool FacilityFails(Facility facility) { return Failing(facility); }
+
+void SetDesktop(int depth, int refreshRate) {
+  state.desktopDepth = depth;
+  state.desktopRefresh = refreshRate;
+}
+
+void SetOpenDisplayFails(bool fails) { state.openDisplayFails = fails; }
+void SetTicks(uint32_t ticks) { state.ticks = ticks; }
+void SetMsPerFrame(double ms) { state.msPerFrame = ms; }
+
+void LoadScript(std::string_view text) {
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word)) continue;
+    Event e{};
+    if (word != "frame" || !(words >> e.frame) || !(words >> word))
+      throw std::invalid_argument("bad script line: " + line);
+    int operands = 0;
+    e.kind = ParseKind(word, operands);
+    if (operands >= 1 && !(words >> e.a)) throw std::invalid_argument("bad script line: " + line);
+    if (operands >= 2 && !(words >> e.b)) throw std::invalid_argument("bad script line: " + line);
+    Schedule(e);
+  }
+}
+
+void Schedule(Event event) {
+  auto at = std::upper_bound(state.script.begin(), state.script.end(), event,
+                             [](const Event& x, const Event& y) { return x.frame < y.frame; });
+  state.script.insert(at, event);
+}
+
+void SetFrameHook(std::function<void(int)> hook) { state.frameHook = std::move(hook); }
+
+int FrameCount() { return state.frame; }
+int ShownFrames() { return state.shown; }
+uint32_t Ticks() { return static_cast<uint32_t>(static_cast<uint64_t>(state.ticks)); }
+
+const std::vector<std::string>& Calls() { return state.calls; }
+void LogCall(std::string call) { state.calls.push_back(std::move(call)); }
+size_t CountCalls(std::string_view prefix) {
+  return static_cast<size_t>(std::count_if(state.calls.begin(), state.calls.end(),
+                                           [&](const std::string& c) { return c.starts_with(prefix); }));
+}
+
+const std::vector<std::string>& SoundCalls() { return state.soundCalls; }
+void LogSoundCall(std::string call) { state.soundCalls.push_back(std::move(call)); }
+size_t CountSoundCalls(std::string_view call) {
+  return static_cast<size_t>(std::count(state.soundCalls.begin(), state.soundCalls.end(), call));
+}
+
+int SimulatedWindowState() { return state.windowOpen ? state.windowState : kWindowNormal; }
+bool SimulatedWindowOpen() { return state.windowOpen; }
+
+std::vector<uint32_t> CaptureFrame() {
+  const uint32_t* fb = core::Framebuffer();
+  return std::vector<uint32_t>(fb, fb + core::kScreenWidth * core::kScreenHeight);
+}
+
+bool SavePixelsPng(const std::string& path, const uint32_t* pixels, int width, int height) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+      row[static_cast<size_t>(x) * 3 + 0] = static_cast<png_byte>(p >> 16);
+      row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
+      row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+bool SaveFramePng(const std::string& path) {
+  return SavePixelsPng(path, core::Framebuffer(), core::kScreenWidth, core::kScreenHeight);
+}
+
+}  // namespace headless
+
+using headless::state;
+
+void ExamineDesktop() {
+  state.desktopExamined = true;
+  headless::LogCall("ExamineDesktop");
+}
+
+int DesktopDepth(int desktop) {
+  return desktop == 0 && state.desktopExamined ? state.desktopDepth : 0;
+}
+
+int DesktopRefreshRate(int desktop) {
+  return desktop == 0 && state.desktopExamined ? state.desktopRefresh : 0;
+}
+
+int OpenDisplay(int width, int height, int depth, std::u16string_view title, int syncMode,
+                int refreshRate) {
+  headless::LogCall("OpenDisplay(" + std::to_string(width) + "," + std::to_string(height) + "," +
+                    std::to_string(depth) + "," + headless::Narrow(title) + "," +
+                    std::to_string(syncMode) + "," + std::to_string(refreshRate) + ")");
+  core::SetDisplayOpen(false);
+  if (state.openDisplayFails || (depth != 16 && depth != 32) || width != core::kScreenWidth ||
+      height != core::kScreenHeight)
+    return 0;
+  core::SetDisplayOpen(true);
+  return 1;
+}
+
+void CloseDisplay() {
+  headless::LogCall("CloseDisplay");
+  core::ReleaseAllSprites();
+  core::SetDisplayOpen(false);
+}
+
+int PresentFrame() {
+  ++state.frame;
+  if (state.frameHook) state.frameHook(state.frame);
+  headless::ApplyDue(state.frame);
+  int shown = 0;
+  if (IsDisplayActive()) {
+    ++state.shown;
+    shown = 1;
+  }
+  state.ticks += state.msPerFrame;
+  return shown;
+}
+
+void ReleaseDisplayDevice() { headless::LogCall("ReleaseDisplayDevice"); }
+
+int OpenWindow(int windowId, int x, int y, int width, int height, std::u16string_view title,
+               int flags) {
+  headless::LogCall("OpenWindow(" + std::to_string(windowId) + "," + std::to_string(x) + "," +
+                    std::to_string(y) + "," + std::to_string(width) + "," +
+                    std::to_string(height) + "," + headless::Narrow(title) + "," +
+                    std::to_string(flags) + ")");
+  if (windowId != 0) return 0;
+  state.windowOpen = true;
+  state.windowState = (flags & kWindowMinimized) ? kWindowStateMinimized : kWindowNormal;
+  return 1;
+}
+
+int WaitWindowEvent() {
+  headless::LogCall("WaitWindowEvent");
+  if (state.script.empty())
+    throw headless::ScriptExhausted("the program waits for a window event; the script has none");
+  headless::Event e = state.script.front();
+  state.script.pop_front();
+  headless::Apply(e);
+  return static_cast<int>(e.kind);
+}
+
+int WindowState(int windowId) { return windowId == 0 ? headless::SimulatedWindowState() : kWindowNormal; }
+
+void CloseAllWindows() {
+  headless::LogCall("CloseAllWindows");
+  state.windowOpen = false;
+  state.windowState = kWindowNormal;
+}
+
+int InitKeyboard() {
+  headless::LogCall("InitKeyboard");
+  if (headless::Failing(headless::Facility::Keyboard)) return 0;
+  core::SetKeyboardReady(true);
+  return 1;
+}
+
+int InitMouse() {
+  headless::LogCall("InitMouse");
+  if (headless::Failing(headless::Facility::Mouse)) return 0;
+  core::SetMouseReady(true);
+  return 1;
+}
+
+int InitSprites() {
+  headless::LogCall("InitSprites");
+  return headless::Failing(headless::Facility::Sprites) ? 0 : 1;
+}
+
+int InitQuads() {
+  headless::LogCall("InitQuads");
+  return headless::Failing(headless::Facility::Quads) ? 0 : 1;
+}
+
+void BackendSetMouseCaptured(bool captured) { state.mouseCaptured = captured; }
+
+uint32_t GetTickCount() { return headless::Ticks(); }
+
+void ShowMessage(std::u16string_view caption, std::u16string_view text) {
+  headless::LogCall("ShowMessage(" + headless::Narrow(caption) + "," + headless::Narrow(text) + ")");
+}
+
+void EndProcess(int code) { throw headless::ProgramEnded{code}; }

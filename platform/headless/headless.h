@@ -1,0 +1,99 @@
+// Controls of the test backend: a memory display, input from a per-frame script, a virtual
+// tick counter, a simulated window manager, logs of messages and sound calls, and frame capture.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace headless {
+
+// Thrown by EndProcess: the program ended with this exit code.
+struct ProgramEnded {
+  int code;
+};
+
+// Thrown when the program waits for a window event that the script no longer holds.
+struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+enum class Facility { Keyboard, Mouse, Sprites, Quads, Sound };
+
+// One scripted event.
+enum class EventKind {
+  Move,         // relative mouse motion a, b
+  MoveTo,       // motion that brings the pointer to (a, b)
+  ButtonDown,   // left button
+  ButtonUp,
+  EscDown,
+  EscUp,
+  FocusLost,    // the player switched away
+  FocusGained,
+  Minimize,     // the window manager minimizes / restores / maximizes window 0
+  Restore,
+  Maximize,
+  CloseRequest, // the close key combination
+  Advance,      // the tick counter jumps a milliseconds
+  DeviceLost,   // the display's device stops answering (PresentFrame gives it up)
+};
+
+struct Event {
+  int frame;  // applied by the PresentFrame that completes this frame number (1-based)
+  EventKind kind;
+  int a = 0;
+  int b = 0;
+};
+
+// Back to start-up conditions: 32-bit 60 Hz desktop, every facility available, tick 0,
+// 1000/60 ms per frame, no script, empty logs, display and windows closed, input reset.
+void Reset();
+
+void FailFacility(Facility facility);
+bool FacilityFails(Facility facility);
+void SetDesktop(int depth, int refreshRate);
+void SetOpenDisplayFails(bool fails);
+void SetTicks(uint32_t ticks);
+void SetMsPerFrame(double ms);
+
+// Adds events from text, one per line: "frame 12 move 5 -3", "frame 14 down", "frame 16 up",
+// "frame 20 esc-down", "esc-up", "moveto X Y", "focus-lost", "focus-gained", "minimize",
+// "restore", "maximize", "close", "advance MS", "device-lost". Blank lines and "#" comments
+// are skipped. Throws std::invalid_argument on a line it cannot read.
+void LoadScript(std::string_view text);
+void Schedule(Event event);
+
+// Called with the frame number at the start of every PresentFrame (before its events).
+void SetFrameHook(std::function<void(int)> hook);
+
+int FrameCount();         // PresentFrame calls so far
+int ShownFrames();        // frames actually shown (display active)
+uint32_t Ticks();
+
+// Log of platform calls with their arguments, for example "OpenDisplay(1024,768,32,Lumora:
+// Veydrin,2,60)", "CloseDisplay", "OpenWindow(0,0,0,1024,768,Lumora: Veydrin,1)",
+// "WaitWindowEvent", "ShowMessage(Lumora,Can't initialize Sound environment)",
+// "InitKeyboard" ... "InitSound", "CloseAllWindows", "ReleaseDisplayDevice".
+const std::vector<std::string>& Calls();
+void LogCall(std::string call);
+size_t CountCalls(std::string_view prefix);
+
+// Log of sound calls: "LoadSound(0,Data/Bin/Sounds/Lumora - Intro.ogg)=1", "PlaySound(0,1)",
+// "PlaySound(1,0)", "StopSound(0)", "ShutdownSound".
+const std::vector<std::string>& SoundCalls();
+void LogSoundCall(std::string call);
+size_t CountSoundCalls(std::string_view call);
+
+// State of window 0 in the simulated window manager (a WindowStateValue), and whether open.
+int SimulatedWindowState();
+bool SimulatedWindowOpen();
+
+// The framebuffer as last drawn (0x00RRGGBB) and a PNG writer for it.
+std::vector<uint32_t> CaptureFrame();
+bool SaveFramePng(const std::string& path);
+bool SavePixelsPng(const std::string& path, const uint32_t* pixels, int width, int height);
+
+}  // namespace headless

@@ -1,0 +1,40 @@
+// Keyboard and mouse: per-frame snapshots, the release edge of keys, and the relative
+// mouse accumulated into a pointer position clamped to the display.
+#pragma once
+
+// Key number of Escape, the only key the game asks for.
+constexpr int kKeyEscape = 1;
+
+// Mouse button number of the left button.
+constexpr int kMouseLeft = 1;
+
+// Makes the keyboard available; non-zero on success.
+int InitKeyboard();
+
+// Makes the mouse available; non-zero on success.
+int InitMouse();
+
+// Snapshot of all keys, once per frame. Reads only while the display is active; otherwise the
+// keyboard counts as unavailable until a later poll succeeds.
+void PollKeyboard();
+
+// True exactly once per press of `key`, on its release: a call that finds the key down sets the
+// key's seen-down mark and returns false; one that finds it up with the mark set clears the
+// mark and returns true. False while the keyboard is unavailable.
+bool KeyReleased(int key);
+
+// Snapshot of the mouse, once per frame: adds the relative motion since the last poll to the
+// pointer and clamps it to the display; takes the button state. While the display is inactive
+// it releases the mouse and changes neither position nor buttons.
+void PollMouse();
+
+// Pointer position of the latest poll, display pixels from the top-left corner.
+int MouseX();
+int MouseY();
+
+// Non-zero while the button was down at the latest poll (1 = left).
+int MouseButtonDown(int button);
+
+// Releases the mouse and the keyboard; called by shutdown.
+void ReleaseMouse();
+void ReleaseKeyboard();

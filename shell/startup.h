@@ -1,0 +1,14 @@
+// Start-up sequence, the five facility checks, and the single exit path.
+#pragma once
+
+// Starts keyboard, mouse, sprites, quads and sound, or shows the fatal message and exits.
+void InitSubsystems();
+
+// Runs the whole start-up sequence and the main loop; does not return.
+[[noreturn]] void RunGame();
+
+// Releases every platform facility in the fixed order.
+void Shutdown();
+
+// Shutdown, then the end of the process with exit code 0.
+[[noreturn]] void ExitProgram();
