@@ -8,7 +8,6 @@
 #include "platform/input.h"
 #include "platform/message.h"
 #include "platform/process.h"
-#include "platform/sound.h"
 #include "platform/sprites.h"
 
 void ExamineDesktop() {}
@@ -32,9 +31,3 @@ void ShowMessage(std::u16string_view, std::u16string_view text) {
   std::fprintf(stderr, "Lumora: %zu\n", text.size());
 }
 void EndProcess(int code) { std::exit(code); }
-int InitSound() { return 1; }
-void EnableOggDecoder() {}
-int LoadSound(int, std::u16string_view) { return 0; }
-void PlaySound(int, int) {}
-void StopSound(int) {}
-void ShutdownSound() {}
