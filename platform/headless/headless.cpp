@@ -80,11 +80,15 @@ void Apply(const Event& e) {
   }
 }
 
+// Applies the events due by this frame. A loss of the display ends the frame's processing:
+// the events after it are left for the suspension's WaitWindowEvent, as a window manager's
+// messages would arrive while the program waits.
 void ApplyDue(int frame) {
   while (!state.script.empty() && state.script.front().frame <= frame) {
     Event e = state.script.front();
     state.script.pop_front();
     Apply(e);
+    if (e.kind == EventKind::FocusLost || e.kind == EventKind::DeviceLost) break;
   }
 }
 

@@ -42,7 +42,9 @@ enum class EventKind {
 };
 
 struct Event {
-  int frame;  // applied by the PresentFrame that completes this frame number (1-based)
+  // Applied by the frame-th PresentFrame (1-based), so the polls of the next frame see it;
+  // a focus loss stops the frame's events, the rest wait for WaitWindowEvent.
+  int frame;
   EventKind kind;
   int a = 0;
   int b = 0;

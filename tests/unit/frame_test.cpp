@@ -1,0 +1,250 @@
+// The frame cycle: click detector, background scroll, Escape release edge, pointer clamping,
+// and the suspension when the display loses the foreground.
+#include <gmock/gmock.h>
+
+#include "platform/core/input_events.h"
+#include "platform/input.h"
+#include "scenes/name_entry.h"
+#include "shell/frame.h"
+#include "shell/screen.h"
+#include "shell/startup.h"
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+class FrameTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    InitKeyboard();
+    InitMouse();
+    OpenGameScreen();
+  }
+
+  // One poll with the left button in the given state, then the detector's step.
+  static int32_t Step(bool down) {
+    core::OnMouseButton(kMouseLeft, down);
+    PollMouse();
+    UpdateClickState();
+    return ClickState;
+  }
+};
+
+TEST_F(FrameTest, ClickDetectorTable) {
+  struct Case {
+    int32_t before;
+    bool down;
+    int32_t after;
+  };
+  const Case cases[] = {
+      {Idle, true, Pressed},  {Idle, false, Idle},    {Pressed, true, Held}, {Pressed, false, Pressed},
+      {Held, true, Held},     {Held, false, Clicked}, {Clicked, true, Held}, {Clicked, false, Idle},
+  };
+  for (const auto& c : cases) {
+    ClickState = c.before;
+    EXPECT_EQ(Step(c.down), c.after) << "from " << c.before << " down " << c.down;
+  }
+}
+
+TEST_F(FrameTest, ClickSequences) {
+  struct Sequence {
+    const char* name;
+    std::vector<bool> buttons;
+    std::vector<int32_t> states;
+  };
+  const Sequence sequences[] = {
+      // A press held for several frames gives exactly one frame of Clicked.
+      {"held press", {true, true, true, true, false, false},
+       {Pressed, Held, Held, Held, Clicked, Idle}},
+      // A press seen in one frame only leaves Pressed; the next press, even a single frame,
+      // clicks on its release.
+      {"single-frame press", {true, false, false, true, false},
+       {Pressed, Pressed, Pressed, Held, Clicked}},
+      // A quick second click after Clicked goes straight to Held.
+      {"double click", {true, true, false, true, false}, {Pressed, Held, Clicked, Held, Clicked}},
+  };
+  for (const auto& s : sequences) {
+    SCOPED_TRACE(s.name);
+    ClickState = Idle;
+    std::vector<int32_t> seen;
+    for (bool b : s.buttons) seen.push_back(Step(b));
+    EXPECT_EQ(seen, s.states);
+  }
+}
+
+TEST_F(FrameTest, PressAndReleaseBetweenTwoPollsIsNotSeen) {
+  ClickState = Idle;
+  core::OnMouseButton(kMouseLeft, true);
+  core::OnMouseButton(kMouseLeft, false);
+  PollMouse();
+  UpdateClickState();
+  EXPECT_EQ(ClickState, Idle);
+}
+
+TEST_F(FrameTest, ScrollOffsetsWrapEvery1280Frames) {
+  int32_t a = Layout.backgroundScrollA;
+  int32_t b = Layout.backgroundScrollB;
+  ASSERT_EQ(a, 0);
+  ASSERT_EQ(b, -1280);
+  for (int frame = 1; frame <= 2560; ++frame) {
+    a = NextScrollOffset(a);
+    b = NextScrollOffset(b);
+    if (frame == 1279) {
+      EXPECT_EQ(a, 1279);
+      EXPECT_EQ(b, -1);
+    }
+    if (frame == 1280) {
+      EXPECT_EQ(a, -1280);
+      EXPECT_EQ(b, 0);
+    }
+    ASSERT_EQ(std::abs(a - b), 1280) << "frame " << frame;  // always side by side
+  }
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, -1280);
+}
+
+TEST_F(FrameTest, MenuFramesScrollTheBackgroundOncePerFrame) {
+  // Escape goes down in the 1277th presentation and up in the 1279th; the poll of frame 1280
+  // sees the release, which ends the program after 1280 menu frames.
+  headless::LoadScript("frame 1277 esc-down\nframe 1279 esc-up\n");
+  SceneState = SlotMenu;
+  EXPECT_EQ(RunUntilExit([] { RunMainLoop(); }), 0);
+  EXPECT_EQ(headless::FrameCount(), 1280);
+  EXPECT_EQ(Layout.backgroundScrollA, -1280);
+  EXPECT_EQ(Layout.backgroundScrollB, 0);
+}
+
+TEST_F(FrameTest, PointerIsClampedToTheDisplay) {
+  struct Case {
+    int dx, dy, x, y;
+  };
+  const Case cases[] = {
+      {-5000, -5000, 0, 0}, {100, 50, 100, 50}, {1000000, 0, 1023, 50}, {0, 1000000, 1023, 767},
+      {-2000000000, 3, 0, 767}, {512, -400, 512, 367},
+  };
+  for (const auto& c : cases) {
+    core::OnMouseMotion(c.dx, c.dy);
+    PollMouse();
+    EXPECT_EQ(MouseX(), c.x);
+    EXPECT_EQ(MouseY(), c.y);
+  }
+}
+
+TEST_F(FrameTest, MouseAndKeysAreNotReadWhileTheDisplayIsInactive) {
+  core::OnMouseMotion(40, 30);
+  core::OnMouseButton(kMouseLeft, true);
+  PollMouse();
+  ASSERT_EQ(MouseX(), 40);
+  ASSERT_EQ(MouseButtonDown(kMouseLeft), 1);
+  core::OnKeyEvent(kKeyEscape, true);
+  PollKeyboard();
+  EXPECT_FALSE(KeyReleased(kKeyEscape));  // seen down
+
+  CloseDisplay();
+  core::OnMouseMotion(300, 300);
+  core::OnMouseButton(kMouseLeft, false);
+  core::OnKeyEvent(kKeyEscape, false);
+  PollMouse();
+  PollKeyboard();
+  EXPECT_EQ(MouseX(), 40);
+  EXPECT_EQ(MouseY(), 30);
+  EXPECT_EQ(MouseButtonDown(kMouseLeft), 1);
+  EXPECT_FALSE(KeyReleased(kKeyEscape));
+
+  // Back on screen: the pointer kept its place; the release of the press seen earlier counts.
+  OpenGameScreen();
+  PollMouse();
+  PollKeyboard();
+  EXPECT_EQ(MouseX(), 40);
+  EXPECT_TRUE(KeyReleased(kKeyEscape));
+  EXPECT_FALSE(KeyReleased(kKeyEscape));
+}
+
+TEST_F(FrameTest, EscapeHeldThroughTheIntroIsReleasedInTheMenuAndEndsTheProgram) {
+  headless::SetMsPerFrame(1000.0);  // the intro's 27 s pass in 27 frames
+  headless::LoadScript("frame 5 esc-down\nframe 40 esc-up\n");
+  EXPECT_EQ(RunUntilExit([] { RunMainLoop(); }), 0);
+  EXPECT_EQ(SceneState, SlotMenu);
+  EXPECT_EQ(headless::FrameCount(), 41);
+  EXPECT_EQ(headless::CountSoundCalls("StopSound(0)"), 1u);  // only the menu's stop: timed end
+}
+
+TEST_F(FrameTest, EscapePressedButNotReleasedDoesNotEndAScene) {
+  headless::LoadScript("frame 2 esc-down\nframe 30 focus-lost\n");
+  SceneState = NameEntry;
+  // The name entry keeps running until the focus loss makes it wait for a restore that the
+  // script does not hold.
+  EXPECT_THROW(RunMainLoop(), headless::ScriptExhausted);
+  EXPECT_EQ(headless::FrameCount(), 30);
+  EXPECT_EQ(SceneState, NameEntry);
+}
+
+TEST_F(FrameTest, FocusLossInASceneSuspendsOnceAndComesBackIntact) {
+  headless::LoadScript(
+      "frame 3 move 200 150\n"
+      "frame 10 focus-lost\n"
+      "frame 10 restore\n"
+      "frame 20 esc-down\nframe 22 esc-up\n");
+  SceneState = NameEntry;
+  NameBuffer.letterCount = 2;
+  NameBuffer.letterQuad = {48, 52};
+  EXPECT_EQ(RunUntilExit([] { MainLoopPass(); }), -1);  // the scene returned 0 on Escape
+  EXPECT_EQ(SceneState, SlotMenu);
+  EXPECT_EQ(headless::CountCalls("CloseDisplay"), 1u);
+  EXPECT_EQ(headless::CountCalls("OpenWindow(0,0,0,1024,768,Lumora: Veydrin,1)"), 1u);
+  EXPECT_EQ(headless::CountCalls("OpenDisplay"), 2u);  // start and one re-opening
+  EXPECT_EQ(MouseX(), 200);
+  EXPECT_EQ(MouseY(), 150);
+  // One scroll step per frame; the suspension added none.
+  EXPECT_EQ(headless::FrameCount(), 23);
+  EXPECT_EQ(Layout.backgroundScrollA, 23);
+}
+
+TEST_F(FrameTest, FocusLossInTheFrameOfASceneResultReopensOnceInTheNextPass) {
+  // Escape is released in frame 5's presentation; frame 6 sees the release (the scene's
+  // result) and loses the focus in the same presentation.
+  headless::LoadScript(
+      "frame 3 esc-down\nframe 5 esc-up\n"
+      "frame 6 focus-lost\nframe 6 restore\n");
+  SceneState = StartConfirm;
+  MainLoopPass();
+  EXPECT_EQ(SceneState, SlotMenu);  // the result was applied
+  EXPECT_TRUE(displayClosed);
+  EXPECT_EQ(headless::CountCalls("OpenWindow"), 1u);
+  EXPECT_EQ(headless::CountCalls("OpenDisplay"), 1u);
+  // The end-of-pass check did not wait again; the next pass re-opens exactly once.
+  EXPECT_EQ(headless::CountCalls("WaitWindowEvent"), 1u);
+  headless::LoadScript("frame 7 esc-down\nframe 9 esc-up\n");
+  EXPECT_EQ(RunUntilExit([] { MainLoopPass(); }), 0);
+  EXPECT_EQ(headless::CountCalls("OpenDisplay"), 2u);
+  EXPECT_EQ(headless::CountCalls("OpenWindow"), 1u);
+}
+
+TEST_F(FrameTest, MaximizedRestoreAndUnrelatedEventsDuringTheWait) {
+  headless::LoadScript(
+      "frame 4 focus-lost\n"
+      "frame 4 close\n"         // a close request to the minimized window changes nothing
+      "frame 4 esc-down\n"      // keys while suspended are not seen
+      "frame 4 esc-up\n"
+      "frame 4 maximize\n"
+      "frame 8 esc-down\nframe 10 esc-up\n");
+  SceneState = StartConfirm;
+  MainLoopPass();
+  EXPECT_EQ(headless::CountCalls("WaitWindowEvent"), 4u);
+  EXPECT_EQ(SceneState, SlotMenu);
+  EXPECT_EQ(headless::FrameCount(), 11);
+}
+
+TEST_F(FrameTest, SwitchingAwayTwiceLeavesOneWindow) {
+  headless::LoadScript(
+      "frame 3 focus-lost\nframe 3 restore\n"
+      "frame 6 focus-lost\nframe 6 restore\n"
+      "frame 9 esc-down\nframe 11 esc-up\n");
+  SceneState = StartConfirm;
+  MainLoopPass();
+  EXPECT_EQ(headless::CountCalls("OpenWindow"), 2u);
+  EXPECT_TRUE(headless::SimulatedWindowOpen());  // the second replaced the first
+  EXPECT_EQ(headless::CountCalls("OpenDisplay"), 3u);
+}
+
+}  // namespace
