@@ -1,0 +1,91 @@
+// The intro's timing and motion, driven by the virtual tick counter.
+#include <gmock/gmock.h>
+
+#include "platform/input.h"
+#include "scenes/intro.h"
+#include "shell/screen.h"
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+class IntroTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    InitKeyboard();
+    InitMouse();
+    OpenGameScreen();
+  }
+};
+
+TEST_F(IntroTest, EndsAfter27SecondsWithThePiecesInPlace) {
+  EXPECT_EQ(RunIntroScene(), 0);
+  // 27000 ms at 1000/60 ms per frame: the frame whose tick reaches 27000 is the 1620th.
+  EXPECT_EQ(headless::FrameCount(), 1620);
+  EXPECT_EQ(Layout.emblemTop, (Point{412, 104}));
+  EXPECT_EQ(Layout.emblemLeft, (Point{313, 284}));
+  EXPECT_EQ(Layout.emblemRight, (Point{511, 284}));
+  // Ended by time, the intro leaves its track playing.
+  EXPECT_EQ(headless::CountSoundCalls("StopSound(0)"), 0u);
+}
+
+TEST_F(IntroTest, LowerPiecesWaitUntilAfter1800Ms) {
+  headless::SetMsPerFrame(100.0);
+  std::vector<Point> leftAtFrameStart;
+  std::vector<Point> topAtFrameStart;
+  headless::SetFrameHook([&](int) {
+    leftAtFrameStart.push_back(Layout.emblemLeft);
+    topAtFrameStart.push_back(Layout.emblemTop);
+  });
+  RunIntroScene();
+  // Hook call k sees the state after k - 1 frames; frame k's elapsed time is 100 k ms.
+  EXPECT_EQ(leftAtFrameStart[18], (Point{-200, 284}));  // after frame 18: exactly 1800 ms
+  EXPECT_EQ(leftAtFrameStart[19], (Point{-197, 284}));  // frame 19 at 1900 ms moved it
+  EXPECT_EQ(topAtFrameStart[1], (Point{412, -179}));    // the top piece moves from frame 1
+  // 270 frames at 100 ms: the lower pieces finish (171 steps), the top one does not (284
+  // steps needed) and stays where it got to.
+  EXPECT_EQ(headless::FrameCount(), 270);
+  EXPECT_EQ(Layout.emblemTop, (Point{412, -180 + 270}));
+  EXPECT_EQ(Layout.emblemLeft, (Point{313, 284}));
+  EXPECT_EQ(Layout.emblemRight, (Point{511, 284}));
+}
+
+TEST_F(IntroTest, TickCounterWrapDoesNotDisturbTheTiming) {
+  headless::SetTicks(0xFFFFFFFFu - 5000u);
+  headless::SetMsPerFrame(1000.0);
+  EXPECT_EQ(RunIntroScene(), 0);
+  EXPECT_EQ(headless::FrameCount(), 27);
+}
+
+TEST_F(IntroTest, EscapeReleaseStopsTheTrackAndEnds) {
+  headless::LoadScript("frame 10 esc-down\nframe 30 esc-up\n");
+  EXPECT_EQ(RunIntroScene(), 0);
+  EXPECT_EQ(headless::FrameCount(), 31);  // the release is seen by frame 31's poll
+  EXPECT_EQ(headless::CountSoundCalls("StopSound(0)"), 1u);
+  EXPECT_EQ(Layout.emblemTop.y, -180 + 31);  // that frame was still animated and drawn
+}
+
+TEST_F(IntroTest, TimeAwayCountsAndTheTrackStaysStopped) {
+  headless::LoadScript(
+      "frame 100 focus-lost\n"
+      "frame 100 advance 30000\n"  // the player is away for 30 s
+      "frame 100 restore\n");
+  EXPECT_EQ(RunIntroScene(), 0);
+  EXPECT_EQ(headless::FrameCount(), 101);  // ends in the first frame after the return
+  EXPECT_EQ(headless::CountSoundCalls("StopSound(0)"), 1u);
+  EXPECT_EQ(headless::CountCalls("OpenWindow"), 1u);
+  EXPECT_EQ(headless::CountCalls("OpenDisplay"), 2u);
+}
+
+TEST_F(IntroTest, OtherDisplaySizesMoveNothing) {
+  GameSettings.displayWidth = 800;
+  GameSettings.displayHeight = 600;
+  Layout = LayoutRecord{};
+  InitLayout();
+  headless::SetMsPerFrame(1000.0);
+  EXPECT_EQ(RunIntroScene(), 0);
+  EXPECT_EQ(Layout.emblemTop, Point{});
+  EXPECT_EQ(Layout.emblemLeft, Point{});
+}
+
+}  // namespace
