@@ -1,5 +1,6 @@
-// Files and text: paths in the game's own form ("Data\Profiles.cfg"), whole-file reads, and
-// the UTF-8 / UTF-16 conversions. All file access of the game goes through here.
+// Files and text: paths in the game's own form ("Data\Profiles.cfg"), whole-file reads, files
+// held open for a read-modify-replace cycle, and the UTF-8 / UTF-16 conversions. All file
+// access of the game goes through here.
 #pragma once
 
 #include <cstddef>
@@ -11,14 +12,81 @@
 // The host path for a game path: UTF-16 to UTF-8, every '\' turned into '/', nothing else.
 std::string NativePath(std::u16string_view path);
 
-// Outcome of ReadWholeFile.
+// Outcome of ReadWholeFile and ReadGameFile.
 enum class ReadResult { Ok, Missing, NotARegularFile, TooLarge, Error };
 
 // Reads the whole regular file at the game path into `out` (replacing its contents). A file
 // larger than maxBytes is refused with TooLarge and nothing is kept. A file that changes size
-// while it is read yields the bytes read up to its size when opened.
+// while it is read yields the bytes read up to its size when opened. A FIFO or device at the
+// path is refused without blocking.
 ReadResult ReadWholeFile(std::u16string_view path, std::vector<uint8_t>& out,
                          size_t maxBytes);
+
+// A regular file held open between OpenGameFile (or OpenOrCreateGameFile) and CloseGameFile.
+// The fields belong to the file layer; callers only pass the record around.
+struct GameFile {
+  int descriptor = -1;
+  // Opened with ReadWriteExclusive or created: this holder has the write lock.
+  bool forWriting = false;
+  // Made by OpenOrCreateGameFile and not yet given contents: removed again on close.
+  bool created = false;
+  // The file itself, symbolic links followed, so that a replacement lands on the target.
+  std::string nativePath;
+};
+
+// How OpenGameFile opens a file.
+enum class FileAccess {
+  // Read and write. Others may read but not write: the holder takes an exclusive advisory
+  // lock (flock) that every writer of the game takes too. Fails when another holder - this
+  // process or another instance - has the lock, or when the file is not writable.
+  ReadWriteExclusive,
+  // Read only; others may read and write.
+  ReadShared,
+};
+
+// True when a file is held.
+bool IsGameFileOpen(const GameFile& file);
+
+// Opens the existing regular file at the game path; never creates it. Symbolic links are
+// followed. A directory, FIFO, socket or device at the path fails without blocking. On
+// failure `file` holds nothing.
+bool OpenGameFile(std::u16string_view path, FileAccess access, GameFile& file);
+
+// Opens the regular file at the game path as ReadWriteExclusive, creating it empty (mode 0666
+// less the umask) when it does not exist. A missing folder is not created: that fails.
+bool OpenOrCreateGameFile(std::u16string_view path, GameFile& file);
+
+// Reads the whole held file from its start into `out`. A file larger than maxBytes gives
+// TooLarge and leaves `out` empty; a read error gives Error and leaves `out` empty.
+ReadResult ReadGameFile(const GameFile& file, std::vector<uint8_t>& out, size_t maxBytes);
+
+// Replaces the whole contents of a file held for writing, so that a crash, a full disk or an
+// I/O error at any moment leaves either the old or the new contents, never a mix: the bytes
+// go to a new file in the same folder, which is flushed to disk, given the old file's
+// permission bits (and owner where allowed), renamed over the file, and the folder is
+// flushed. On failure the temporary file is removed and the old file is untouched. The held
+// record keeps the lock until CloseGameFile. False for a file not held for writing.
+bool ReplaceGameFileContents(GameFile& file, std::string_view bytes);
+
+// Closes the file and releases its lock. A file made by OpenOrCreateGameFile that was never
+// given contents is removed again. Does nothing for a record that holds nothing.
+void CloseGameFile(GameFile& file);
+
+// For tests only: the points of the file layer where a fault can be injected.
+enum class FileFault {
+  OpenForWriting,   // opening an existing file for ReadWriteExclusive, or creating one
+  CreateTemporary,  // making the new file next to the one being replaced
+  Write,            // each write of the new contents
+  Sync,             // flushing the new contents to disk
+  Rename,           // putting the new file in place of the old one
+};
+
+// For tests only: the next `count` operations at `fault` fail with the errno value `error`
+// (for example ENOSPC for a full disk, EACCES for a write-protected file).
+void InjectFileFault(FileFault fault, int count, int error);
+
+// For tests only: removes every injected fault that has not fired yet.
+void ClearFileFaults();
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
