@@ -44,7 +44,7 @@ void InitSubsystems() {
   }
 }
 
-void RunGame() {
+void RunGameStartup() {
   InitSubsystems();
   InitSettings();
   InitLayout();
@@ -53,6 +53,10 @@ void RunGame() {
   OpenGameScreen();
   LoadSprites();
   LoadMusic();
+}
+
+void RunGame() {
+  RunGameStartup();
   RunMainLoop();
   ExitProgram();
 }

@@ -4,6 +4,10 @@
 // Starts keyboard, mouse, sprites, quads and sound, or shows the fatal message and exits.
 void InitSubsystems();
 
+// The start-up steps before the main loop: facilities, settings, layout, captions, fonts,
+// display, sprites and music.
+void RunGameStartup();
+
 // Runs the whole start-up sequence and the main loop; does not return.
 [[noreturn]] void RunGame();
 
