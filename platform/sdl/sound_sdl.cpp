@@ -1,9 +1,68 @@
-// Placeholder sound output of the SDL backend: no device, every slot empty.
+// Sound output of the SDL backend: one audio device in the mix format whose callback pulls
+// from the core's mixer. The device runs on SDL's own thread, independent of the window.
+#include <SDL.h>
+
+#include "platform/core/sound_core.h"
 #include "platform/sound.h"
 
-int InitSound() { return 1; }
-void EnableOggDecoder() {}
-int LoadSound(int, std::u16string_view) { return 0; }
-void PlaySound(int, int) {}
-void StopSound(int) {}
-void ShutdownSound() {}
+namespace {
+
+SDL_AudioDeviceID device = 0;
+
+// Device buffer in frames: about 46 ms at the mix rate, ample against underruns; music needs
+// no tighter latency.
+constexpr Uint16 kDeviceBufferFrames = 2048;
+
+void MixCallback(void*, Uint8* stream, int length) {
+  core::MixSounds(reinterpret_cast<int16_t*>(stream),
+                  static_cast<size_t>(length) / core::kMixFrameBytes);
+}
+
+}  // namespace
+
+void BackendLockSound() {
+  if (device != 0) SDL_LockAudioDevice(device);
+}
+
+void BackendUnlockSound() {
+  if (device != 0) SDL_UnlockAudioDevice(device);
+}
+
+int InitSound() {
+  if (device != 0) return 1;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+  SDL_AudioSpec wanted{};
+  wanted.freq = core::kMixRate;
+  wanted.format = AUDIO_S16LSB;
+  wanted.channels = core::kMixChannels;
+  wanted.samples = kDeviceBufferFrames;
+  wanted.callback = MixCallback;
+  SDL_AudioSpec obtained{};
+  // No format changes allowed: SDL converts to whatever the hardware takes, so the mixer's
+  // output is always exactly the mix format.
+  device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return 0;
+  }
+  core::OpenSoundOutput();
+  SDL_PauseAudioDevice(device, 0);
+  return 1;
+}
+
+void EnableOggDecoder() { core::EnableOggDecoding(); }
+
+int LoadSound(int soundSlot, std::u16string_view path) { return core::LoadSoundSlot(soundSlot, path); }
+
+void PlaySound(int soundSlot, int loop) { core::PlaySoundSlot(soundSlot, loop); }
+
+void StopSound(int soundSlot) { core::StopSoundSlot(soundSlot); }
+
+void ShutdownSound() {
+  core::CloseSoundOutput();
+  if (device != 0) {
+    SDL_CloseAudioDevice(device);
+    device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
