@@ -1,0 +1,225 @@
+// Fonts: fontconfig picks the installed file, FreeType rasterises, each font caches its glyphs.
+#include "platform/core/font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/files.h"
+
+namespace {
+
+constexpr int kFirstUncachedCodePoint = 256;  // Latin-1 glyphs sit in a table, the rest in a map
+constexpr int kDefaultFontPixels = 16;
+constexpr char kDefaultFamily[] = "sans-serif";
+
+}  // namespace
+
+struct FontFace {
+  FT_Face face = nullptr;
+  bool embolden = false;
+  core::FontInfo info;
+  mutable std::array<std::unique_ptr<core::Glyph>, kFirstUncachedCodePoint> latin;
+  mutable std::unordered_map<char32_t, std::unique_ptr<core::Glyph>> others;
+
+  FontFace() = default;
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+  ~FontFace() {
+    if (face != nullptr) FT_Done_Face(face);
+  }
+};
+
+namespace core {
+namespace {
+
+FcConfig* fontconfig = nullptr;
+FT_Library freetype = nullptr;
+std::array<std::unique_ptr<FontFace>, kFontSlotLimit> slots;
+std::unique_ptr<FontFace> defaultFont;
+bool defaultFontTried = false;
+
+FcConfig* Fontconfig() {
+  if (fontconfig == nullptr) fontconfig = FcInitLoadConfigAndFonts();
+  return fontconfig;
+}
+
+FT_Library FreeType() {
+  if (freetype == nullptr && FT_Init_FreeType(&freetype) != 0) freetype = nullptr;
+  return freetype;
+}
+
+// FreeType measures in 1/64 pixel.
+int CeilPixels(FT_Pos value) { return static_cast<int>((value + 63) >> 6); }
+int RoundPixels(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
+
+std::string PatternString(FcPattern* pattern, const char* object) {
+  FcChar8* value = nullptr;
+  if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr) return {};
+  return reinterpret_cast<const char*>(value);
+}
+
+std::unique_ptr<FontFace> MakeFont(const std::string& family, int pixelSize, bool bold) {
+  if (pixelSize <= 0) return nullptr;
+  FcConfig* config = Fontconfig();
+  FT_Library library = FreeType();
+  if (config == nullptr || library == nullptr) return nullptr;
+
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) return nullptr;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (match == nullptr) return nullptr;
+
+  auto font = std::make_unique<FontFace>();
+  font->info.requestedFamily = family;
+  font->info.family = PatternString(match, FC_FAMILY);
+  font->info.file = PatternString(match, FC_FILE);
+  int index = 0;
+  FcPatternGetInteger(match, FC_INDEX, 0, &index);
+  int weight = FC_WEIGHT_REGULAR;
+  FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+  FcBool embolden = FcFalse;
+  FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+  FcPatternDestroy(match);
+
+  // A family without a bold face is emboldened, as fontconfig's own rules would ask.
+  font->embolden = bold && (embolden == FcTrue || weight < FC_WEIGHT_DEMIBOLD);
+  font->info.bold = weight >= FC_WEIGHT_DEMIBOLD || font->embolden;
+
+  if (font->info.file.empty() ||
+      FT_New_Face(library, font->info.file.c_str(), index, &font->face) != 0) {
+    font->face = nullptr;
+    return nullptr;
+  }
+  if (FT_Set_Pixel_Sizes(font->face, 0, static_cast<FT_UInt>(pixelSize)) != 0) return nullptr;
+  font->info.pixelSize = pixelSize;
+  const FT_Size_Metrics& metrics = font->face->size->metrics;
+  font->info.metrics.ascender = CeilPixels(metrics.ascender);
+  font->info.metrics.descender = CeilPixels(-metrics.descender);
+  font->info.metrics.lineHeight = font->info.metrics.ascender + font->info.metrics.descender;
+  return font;
+}
+
+// Copies FreeType's rendered bitmap into the glyph as 8-bit coverage.
+void CopyBitmap(const FT_Bitmap& bitmap, Glyph& glyph) {
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return;
+  if (bitmap.buffer == nullptr || bitmap.width == 0 || bitmap.rows == 0) return;
+  glyph.width = static_cast<int>(bitmap.width);
+  glyph.height = static_cast<int>(bitmap.rows);
+  glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.height);
+  const bool grey = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
+  const int greyLevels = grey && bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 255;
+  for (int row = 0; row < glyph.height; ++row) {
+    const unsigned char* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+    uint8_t* dst = glyph.coverage.data() + static_cast<size_t>(row) * glyph.width;
+    for (int col = 0; col < glyph.width; ++col) {
+      if (grey) {
+        dst[col] = static_cast<uint8_t>(src[col] * 255 / greyLevels);
+      } else {
+        dst[col] = (src[col >> 3] & (0x80 >> (col & 7))) != 0 ? 255 : 0;
+      }
+    }
+  }
+}
+
+std::unique_ptr<Glyph> Rasterise(const FontFace& font, char32_t codePoint) {
+  auto glyph = std::make_unique<Glyph>();
+  FT_Face face = font.face;
+  const FT_UInt index = FT_Get_Char_Index(face, codePoint);
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return glyph;
+  FT_GlyphSlot slot = face->glyph;
+  if (font.embolden) FT_GlyphSlot_Embolden(slot);
+  glyph->advance = RoundPixels(slot->advance.x);
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
+    return glyph;
+  }
+  glyph->left = slot->bitmap_left;
+  glyph->top = slot->bitmap_top;
+  CopyBitmap(slot->bitmap, *glyph);
+  return glyph;
+}
+
+void FreeFont(std::unique_ptr<FontFace>& font) {
+  if (font == nullptr) return;
+  ForgetFont(font.get());
+  font.reset();
+}
+
+}  // namespace
+
+const Glyph* GlyphFor(Font font, char32_t codePoint) {
+  if (font == nullptr) return nullptr;
+  std::unique_ptr<Glyph>& cached = codePoint < static_cast<char32_t>(kFirstUncachedCodePoint)
+                                       ? font->latin[codePoint]
+                                       : font->others[codePoint];
+  if (cached == nullptr) cached = Rasterise(*font, codePoint);
+  return cached.get();
+}
+
+Font DefaultFont() {
+  if (!defaultFontTried) {
+    defaultFontTried = true;
+    defaultFont = MakeFont(kDefaultFamily, kDefaultFontPixels, false);
+  }
+  return defaultFont.get();
+}
+
+FontMetrics MetricsOf(Font font) { return font != nullptr ? font->info.metrics : FontMetrics{}; }
+
+bool IsLiveFont(Font font) {
+  if (font == nullptr) return false;
+  if (font == defaultFont.get()) return true;
+  for (const auto& slot : slots) {
+    if (slot.get() == font) return true;
+  }
+  return false;
+}
+
+bool DescribeFont(Font font, FontInfo& out) {
+  if (font == nullptr) return false;
+  out = font->info;
+  return true;
+}
+
+void ReleaseFontSystem() {
+  FreeAllFonts();
+  FreeFont(defaultFont);
+  defaultFontTried = false;
+  if (freetype != nullptr) FT_Done_FreeType(freetype);
+  freetype = nullptr;
+  if (fontconfig != nullptr) FcConfigDestroy(fontconfig);
+  fontconfig = nullptr;
+}
+
+}  // namespace core
+
+int LoadFont(int fontSlot, std::u16string_view family, int size, int style) {
+  if (fontSlot < 0 || fontSlot >= core::kFontSlotLimit) return 0;
+  auto& slot = core::slots[static_cast<size_t>(fontSlot)];
+  core::FreeFont(slot);
+  slot = core::MakeFont(Utf16ToUtf8(family), core::PixelSizeForPoints(size), (style & kFontBold) != 0);
+  return slot != nullptr ? 1 : 0;
+}
+
+Font FontHandle(int fontSlot) {
+  if (fontSlot < 0 || fontSlot >= core::kFontSlotLimit) return nullptr;
+  return core::slots[static_cast<size_t>(fontSlot)].get();
+}
+
+void FreeAllFonts() {
+  for (auto& slot : core::slots) core::FreeFont(slot);
+}
