@@ -64,8 +64,9 @@ ReadResult ReadGameFile(const GameFile& file, std::vector<uint8_t>& out, size_t 
 // I/O error at any moment leaves either the old or the new contents, never a mix: the bytes
 // go to a new file in the same folder, which is flushed to disk, given the old file's
 // permission bits (and owner where allowed), renamed over the file, and the folder is
-// flushed. On failure the temporary file is removed and the old file is untouched. The held
-// record keeps the lock until CloseGameFile. False for a file not held for writing.
+// flushed. On failure the temporary file is removed and the old file is untouched. On
+// success the record holds the new file, still locked until CloseGameFile. False for a file
+// not held for writing.
 bool ReplaceGameFileContents(GameFile& file, std::string_view bytes);
 
 // Closes the file and releases its lock. A file made by OpenOrCreateGameFile that was never

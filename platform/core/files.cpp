@@ -148,7 +148,7 @@ int CreateTemporary(const std::string& native, std::string& temporaryPath) {
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     temporaryPath = stem + std::to_string(++serial) + ".tmp";
     int fd = ::open(temporaryPath.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return -1;
   }
@@ -208,10 +208,15 @@ bool OpenGameFile(std::u16string_view path, FileAccess access, GameFile& file) {
     file = GameFile{fd, false, false, target};
     return true;
   }
-  if (FaultFires(FileFault::OpenForWriting)) return false;
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     int fd = OpenRegular(target, O_RDWR);
     if (fd < 0) return false;
+    if (FaultFires(FileFault::OpenForWriting)) {
+      const int error = errno;
+      CloseDescriptor(fd);
+      errno = error;
+      return false;
+    }
     const LockOutcome lock = LockForWriting(target, fd);
     if (lock == LockOutcome::Locked) {
       file = GameFile{fd, true, false, target};
@@ -268,19 +273,24 @@ bool ReplaceGameFileContents(GameFile& file, std::string_view bytes) {
   // Owner first: changing it clears set-id bits, which the mode below restores. Only the
   // superuser may give the file away, so a refusal is expected and harmless.
   [[maybe_unused]] const int ownerKept = ::fchown(fd, old.st_uid, old.st_gid);
-  bool ok = ::fchmod(fd, old.st_mode & 07777) == 0 && WriteAll(fd, bytes);
+  // The new file is locked before it appears under the name, so that the lock goes on
+  // guarding the name until CloseGameFile. No one else knows the file yet: this cannot fail
+  // for being busy.
+  bool ok = ::fchmod(fd, old.st_mode & 07777) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            WriteAll(fd, bytes);
   ok = ok && !FaultFires(FileFault::Sync) && ::fsync(fd) == 0;
-  // close can report a delayed write error (NFS); the new file must not be used then.
-  ok = ::close(fd) == 0 && ok;
   ok = ok && !FaultFires(FileFault::Rename) &&
        ::rename(temporaryPath.c_str(), file.nativePath.c_str()) == 0;
   if (!ok) {
     const int error = errno;
+    CloseDescriptor(fd);
     ::unlink(temporaryPath.c_str());
     errno = error;
     return false;
   }
   SyncFolder(FolderOf(file.nativePath));
+  CloseDescriptor(file.descriptor);
+  file.descriptor = fd;
   file.created = false;
   return true;
 }

@@ -1,0 +1,361 @@
+// The profile store on "Data\Profiles.cfg": the three slot names under the caption set's
+// groups, the exact files it writes, and saves that must fail without touching the old file.
+#include "profiles/profile_store.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/headless/headless.h"
+#include "profiles/preferences_file.h"
+#include "scenes/captions.h"
+#include "shell/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+constexpr const char* kProfilesPath = "Data/Profiles.cfg";
+const std::string kHeader = "\xEF\xBB\xBF\r\n";
+using Names = std::array<std::u16string, 3>;
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FolderListing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Names LoadedNames() {
+  LoadSlotNames();
+  return slotNames;
+}
+
+// Permission bits do not stop the superuser, so as root the body runs in a child process
+// that has become "nobody". Returns the body's result (or kCannotDropPrivileges).
+constexpr int kNobody = 65534;
+constexpr int kCannotDropPrivileges = 99;
+int RunUnprivileged(const std::function<int()>& body) {
+  if (::geteuid() != 0) return body();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(kCannotDropPrivileges);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A fresh folder with an empty "Data" folder as the working directory, the German caption
+// set, and all slots free.
+class ProfileStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "lumora-profiles-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    fs::permissions(folder_, fs::perms::all);  // reachable by the unprivileged child
+    previous_ = fs::current_path();
+    fs::current_path(folder_);
+    fs::create_directory("Data");
+    headless::Reset();
+    InitSettings();
+    InitCaptions();
+    ClearFileFaults();
+  }
+
+  void TearDown() override {
+    ClosePreferences();
+    ClearFileFaults();
+    fs::current_path(previous_);
+    for (const auto& entry : fs::recursive_directory_iterator(folder_))
+      if (entry.is_directory() && !entry.is_symlink())
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(folder_);
+  }
+
+  void UseLanguage(std::u16string language) {
+    GameSettings.language = std::move(language);
+    InitCaptions();
+  }
+
+  fs::path folder_;
+  fs::path previous_;
+};
+
+TEST_F(ProfileStoreTest, PathAndGroupsComeFromSettingsAndCaptions) {
+  EXPECT_EQ(GameSettings.preferencesPath, u"Data\\Profiles.cfg");
+  EXPECT_EQ(NativePath(GameSettings.preferencesPath), kProfilesPath);
+  EXPECT_EQ(Captions.slotLabel2, u"Spiel 2");
+}
+
+TEST_F(ProfileStoreTest, NoFileLeavesNamesAndSavingCreatesExactlyOneGroup) {
+  slotNames = {u"kept", u"", u""};
+  LoadSlotNames();
+  EXPECT_EQ(slotNames, (Names{u"kept", u"", u""}));
+  EXPECT_TRUE(fs::is_empty("Data")) << "reading never creates the file";
+
+  slotNames = {};
+  SaveProfileName(Captions.slotLabel2, u"Anna");
+  EXPECT_EQ(slotNames, Names{}) << "saving does not update the names; loading does";
+  EXPECT_EQ(ReadBytes(kProfilesPath), kHeader + "[Spiel 2]\r\nProfileName = Anna\r\n");
+  EXPECT_EQ(LoadedNames(), (Names{u"", u"Anna", u""}));
+}
+
+TEST_F(ProfileStoreTest, SavingSlotTwoThenSlotOne) {
+  const mode_t previousMask = ::umask(022);
+  SaveProfileName(u"Spiel 2", u"Anna");
+  ::umask(previousMask);
+  SaveProfileName(u"Spiel 1", u"Bert");
+  EXPECT_EQ(ReadBytes(kProfilesPath), kHeader +
+                                          "[Spiel 2]\r\nProfileName = Anna\r\n"
+                                          "[Spiel 1]\r\nProfileName = Bert\r\n");
+  EXPECT_EQ(LoadedNames(), (Names{u"Bert", u"Anna", u""}));
+
+  SaveProfileName(u"Spiel 2", u"Carla");
+  EXPECT_EQ(ReadBytes(kProfilesPath), kHeader +
+                                          "[Spiel 2]\r\nProfileName = Carla\r\n"
+                                          "[Spiel 1]\r\nProfileName = Bert\r\n");
+  EXPECT_EQ(fs::status(kProfilesPath).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read)
+      << "a created file gets 0666 less the umask";
+}
+
+TEST_F(ProfileStoreTest, LoadingReadsForeignFilesWithoutRewritingThem) {
+  const std::string file =
+      "; Profile von Hand\n[sPiEl 1]\nprofilename=J\xF6rg\n\n  [Spiel 3]\r\n"
+      "ProfileName = \t Zo\xEB \t\r\n[ Spiel 2 ]\nProfileName=Nope\n";
+  WriteBytes(kProfilesPath, file);
+  EXPECT_EQ(LoadedNames(), (Names{u"J\u00F6rg", u"", u"Zo\u00EB"}));
+  EXPECT_EQ(ReadBytes(kProfilesPath), file);
+}
+
+TEST_F(ProfileStoreTest, EnglishCaptionsUseTheirOwnGroups) {
+  SaveProfileName(u"Spiel 1", u"Deutsch");
+  UseLanguage(u"English");
+  EXPECT_EQ(Captions.slotLabel1, u"Game 1");
+  EXPECT_EQ(LoadedNames(), Names{}) << "names under the German groups are not seen";
+
+  SaveProfileName(Captions.slotLabel3, u"Eve");
+  SaveProfileName(Captions.slotLabel1, u"Al");
+  EXPECT_EQ(ReadBytes(kProfilesPath), kHeader +
+                                          "[Spiel 1]\r\nProfileName = Deutsch\r\n"
+                                          "[Game 3]\r\nProfileName = Eve\r\n"
+                                          "[Game 1]\r\nProfileName = Al\r\n");
+  EXPECT_EQ(LoadedNames(), (Names{u"Al", u"", u"Eve"}));
+}
+
+TEST_F(ProfileStoreTest, MissingDataFolderIsNotCreatedAndTheSlotStaysFree) {
+  fs::remove("Data");
+  SaveProfileName(u"Spiel 1", u"Anna");
+  EXPECT_FALSE(fs::exists("Data"));
+  EXPECT_EQ(FolderListing("."), std::vector<std::string>{});
+  EXPECT_EQ(LoadedNames(), Names{});
+}
+
+TEST_F(ProfileStoreTest, WriteProtectedFileIsLeftUnchangedAndTheSlotFree) {
+  const std::string before = "[Spiel 1]\nProfileName=Anna\n";
+  WriteBytes(kProfilesPath, before);
+  fs::permissions(kProfilesPath, fs::perms::owner_read | fs::perms::group_read |
+                                     fs::perms::others_read);
+  fs::permissions("Data", fs::perms::all);  // the folder is writable: only the file refuses
+  const int result = RunUnprivileged([] {
+    // 1: not even readable, 2: the open for writing succeeded, so this proves nothing.
+    if (!OpenPreferences(GameSettings.preferencesPath)) return 1;
+    if (!PreferencesState.readOnlyFlag) return 2;
+    ClosePreferences();
+    SaveProfileName(u"Spiel 2", u"Bert");
+    LoadSlotNames();
+    return slotNames == Names{u"Anna", u"", u""} ? 0 : 3;
+  });
+  if (result == kCannotDropPrivileges) GTEST_SKIP() << "cannot become an unprivileged user";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadBytes(kProfilesPath), before);
+  EXPECT_EQ(FolderListing("Data"), std::vector<std::string>{"Profiles.cfg"});
+}
+
+TEST_F(ProfileStoreTest, FileHeldByAnotherInstanceIsReadButNotWritten) {
+  const std::string before = "[Spiel 1]\nProfileName=Anna\n";
+  WriteBytes(kProfilesPath, before);
+  GameFile otherInstance;
+  ASSERT_TRUE(OpenGameFile(GameSettings.preferencesPath, FileAccess::ReadWriteExclusive,
+                           otherInstance));
+  SaveProfileName(u"Spiel 2", u"Bert");
+  EXPECT_EQ(ReadBytes(kProfilesPath), before);
+  EXPECT_EQ(LoadedNames(), (Names{u"Anna", u"", u""}));
+  CloseGameFile(otherInstance);
+
+  SaveProfileName(u"Spiel 2", u"Bert");
+  EXPECT_EQ(LoadedNames(), (Names{u"Anna", u"Bert", u""}));
+}
+
+struct FailedSaveCase {
+  const char* name;
+  FileFault fault;
+  int error;
+};
+
+const FailedSaveCase kFailedSaves[] = {
+    {"disk full while writing", FileFault::Write, ENOSPC},
+    {"I/O error while flushing", FileFault::Sync, EIO},
+    {"no room for the new file", FileFault::CreateTemporary, ENOSPC},
+    {"the rename fails", FileFault::Rename, EIO},
+    {"the file cannot be opened for writing", FileFault::OpenForWriting, EACCES},
+};
+
+TEST_F(ProfileStoreTest, FailedSaveLeavesTheOldFileByteIdentical) {
+  const std::string before =
+      "; alt\n[Spiel 1]\nProfileName=Anna\n[Spiel 3]\nProfileName=Cleo\n";
+  for (const auto& c : kFailedSaves) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(kProfilesPath, before);
+    InjectFileFault(c.fault, 1, c.error);
+    SaveProfileName(u"Spiel 2", u"Bert");
+    EXPECT_EQ(ReadBytes(kProfilesPath), before);
+    EXPECT_EQ(FolderListing("Data"), std::vector<std::string>{"Profiles.cfg"});
+    EXPECT_EQ(LoadedNames(), (Names{u"Anna", u"", u"Cleo"}));
+  }
+  SaveProfileName(u"Spiel 2", u"Bert");
+  EXPECT_EQ(LoadedNames(), (Names{u"Anna", u"Bert", u"Cleo"})) << "the faults are used up";
+}
+
+TEST_F(ProfileStoreTest, FailedFirstSaveLeavesNoFileBehind) {
+  for (const auto& c : kFailedSaves) {
+    SCOPED_TRACE(c.name);
+    InjectFileFault(c.fault, 1, c.error);
+    SaveProfileName(u"Spiel 2", u"Bert");
+    EXPECT_EQ(FolderListing("Data"), std::vector<std::string>{});
+  }
+}
+
+TEST_F(ProfileStoreTest, SaveGoesThroughASymbolicLinkAndKeepsPermissionBits) {
+  fs::create_directory("Shared");
+  WriteBytes("Shared/Profiles.cfg", "[Spiel 1]\nProfileName=Anna\n");
+  const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+  fs::permissions("Shared/Profiles.cfg", mode);
+  fs::create_symlink("../Shared/Profiles.cfg", kProfilesPath);
+
+  SaveProfileName(u"Spiel 2", u"Bert");
+  EXPECT_TRUE(fs::is_symlink(kProfilesPath));
+  EXPECT_EQ(fs::read_symlink(kProfilesPath), "../Shared/Profiles.cfg");
+  EXPECT_EQ(ReadBytes("Shared/Profiles.cfg"), kHeader +
+                                                   "[Spiel 1]\r\nProfileName = Anna\r\n"
+                                                   "[Spiel 2]\r\nProfileName = Bert\r\n");
+  EXPECT_EQ(fs::status("Shared/Profiles.cfg").permissions() & fs::perms::mask, mode);
+  EXPECT_EQ(FolderListing("Shared"), std::vector<std::string>{"Profiles.cfg"});
+  EXPECT_EQ(LoadedNames(), (Names{u"Anna", u"Bert", u""}));
+}
+
+TEST_F(ProfileStoreTest, ReadOnlyFolderRefusesTheSaveAndKeepsTheFile) {
+  const std::string before = "[Spiel 1]\nProfileName=Anna\n";
+  WriteBytes(kProfilesPath, before);
+  fs::permissions(kProfilesPath, fs::perms::all);  // the file itself is writable
+  fs::permissions("Data", fs::perms::owner_read | fs::perms::owner_exec |
+                              fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  const int result = RunUnprivileged([] {
+    SaveProfileName(u"Spiel 2", u"Bert");
+    LoadSlotNames();
+    return slotNames == Names{u"Anna", u"", u""} ? 0 : 1;
+  });
+  if (result == kCannotDropPrivileges) GTEST_SKIP() << "cannot become an unprivileged user";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadBytes(kProfilesPath), before);
+  EXPECT_EQ(FolderListing("Data"), std::vector<std::string>{"Profiles.cfg"});
+}
+
+TEST_F(ProfileStoreTest, SomethingOtherThanAFileAtThePathIsLeftAlone) {
+  slotNames = {u"a", u"b", u"c"};
+  fs::create_directory(kProfilesPath);
+  LoadSlotNames();
+  SaveProfileName(u"Spiel 1", u"Anna");
+  EXPECT_TRUE(fs::is_directory(kProfilesPath));
+  EXPECT_TRUE(fs::is_empty(kProfilesPath));
+  fs::remove(kProfilesPath);
+
+  // A FIFO would block an ordinary open until a writer comes: it must not hang the game.
+  ASSERT_EQ(::mkfifo(kProfilesPath, 0666), 0);
+  LoadSlotNames();
+  SaveProfileName(u"Spiel 1", u"Anna");
+  EXPECT_EQ(fs::status(kProfilesPath).type(), fs::file_type::fifo);
+  EXPECT_EQ(slotNames, (Names{u"a", u"b", u"c"}));
+  EXPECT_EQ(FolderListing("Data"), std::vector<std::string>{"Profiles.cfg"});
+}
+
+// Bad contents: the names that can be found are found, and a save keeps every other line.
+TEST_F(ProfileStoreTest, BadContentsNeitherCrashNorLoseLines) {
+  std::mt19937 random(20240601);
+  std::string noise(64 * 1024, '\0');
+  for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Names names;
+  };
+  const Case cases[] = {
+      {"random bytes", noise, {}},
+      {"random bytes after a BOM", "\xEF\xBB\xBF"s + noise, {}},
+      {"NUL bytes", std::string(4096, '\0'), {}},
+      {"NUL bytes inside a name", "[Spiel 1]\nProfileName=A\0B\n"s, {u"A\0B"s, u"", u""}},
+      {"group line without ']'", "[Spiel 1\nProfileName=Anna\n", {u"Anna", u"", u""}},
+      {"duplicated groups: the first one counts",
+       "[Spiel 1]\nProfileName=First\n[SPIEL 1]\nProfileName=Second\n",
+       {u"First", u"", u""}},
+      {"a one-megabyte line", "[Spiel 1]\nProfileName=" + std::string(1 << 20, 'x') + "\n",
+       {std::u16string(1 << 20, u'x'), u"", u""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(kProfilesPath, c.bytes);
+    EXPECT_EQ(LoadedNames(), c.names);
+
+    auto expected = ParsePreferences(c.bytes);
+    SaveProfileName(u"Spiel 3", u"Neu");
+    expected.push_back({EntryKind::Group, {}, "Spiel 3"});
+    expected.push_back({EntryKind::KeyValue, "ProfileName", "Neu"});
+    EXPECT_TRUE(ParsePreferences(ReadBytes(kProfilesPath)) == expected);
+    EXPECT_EQ(LoadedNames()[2], u"Neu");
+  }
+}
+
+TEST_F(ProfileStoreTest, HundredMegabyteFileIsNeitherLoadedNorReplaced) {
+  std::string huge = "[Spiel 1]\r\nProfileName = Anna\r\n";
+  huge.resize(size_t{100} << 20, ';');
+  WriteBytes(kProfilesPath, huge);
+  slotNames = {u"a", u"b", u"c"};
+  EXPECT_EQ(LoadedNames(), Names{}) << "opened, but too large to hold any entries";
+  SaveProfileName(u"Spiel 2", u"Bert");
+  EXPECT_TRUE(ReadBytes(kProfilesPath) == huge);
+  EXPECT_EQ(FolderListing("Data"), std::vector<std::string>{"Profiles.cfg"});
+}
+
+}  // namespace
