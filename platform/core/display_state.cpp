@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/sprite_store.h"
 #include "platform/display.h"
 
 namespace core {
@@ -13,9 +14,14 @@ bool displayOpen = false;
 bool displayActive = false;
 }  // namespace
 
-uint32_t* Framebuffer() { return framebuffer.data(); }
+// The quads of an open batch are composed lazily; whoever touches the framebuffer sees them.
+uint32_t* Framebuffer() {
+  DrawQueuedQuads();
+  return framebuffer.data();
+}
 
 void SetDisplayOpen(bool open) {
+  DrawQueuedQuads();
   displayOpen = open;
   displayActive = open;
   if (open) std::fill(framebuffer.begin(), framebuffer.end(), 0u);
@@ -31,5 +37,6 @@ bool IsDisplayActive() { return core::DisplayOpen() && core::displayActive; }
 
 void ClearDisplay(uint32_t colour) {
   if (!core::DisplayOpen()) return;
+  core::DrawQueuedQuads();
   std::fill(core::framebuffer.begin(), core::framebuffer.end(), core::PixelFromRgb(colour));
 }

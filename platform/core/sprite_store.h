@@ -2,6 +2,7 @@
 // paint sprite pixels, the display closes them all, text ends the frame's quad batch.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace core {
@@ -14,7 +15,8 @@ struct SpritePixels {
   uint8_t* rgba = nullptr;
 };
 
-// Mutable pixel access for a drawing pass; false when the id holds no sprite.
+// Mutable pixel access for a drawing pass; false when the id holds no sprite. The pointer
+// stays valid until the sprite is released or made again.
 bool AccessSpritePixels(int spriteId, SpritePixels& out);
 
 // After a drawing pass changed a sprite's pixels: applies the transparent-colour rule (without
@@ -26,5 +28,15 @@ void ReleaseAllSprites();
 
 // Ends the frame's open quad batch, if any (a screen drawing pass begins).
 void CloseQuadBatch();
+
+// How many sprites and quads exist, and the sprite a quad shows (-1 when it shows none).
+size_t SpriteCount();
+size_t QuadCount();
+int QuadSpriteId(int quadId);
+
+// Quads of the open batch are queued and composed together; this draws the queued ones now.
+// Whatever reads or writes the framebuffer calls it first (core::Framebuffer() does), so the
+// framebuffer always shows every quad drawn so far.
+void DrawQueuedQuads();
 
 }  // namespace core
