@@ -36,13 +36,26 @@ inline uint32_t BlendUniformPixel(uint32_t s, uint32_t d, uint32_t k) {
   return out;
 }
 
-inline void CopyColours(uint32_t* dst, const uint32_t* src, int count) {
-  for (int i = 0; i < count; ++i) dst[i] = (src[i] & kColourBytes) | (dst[i] & kTopByte);
+// Where a fused pass takes the pixels under its first layer from.
+enum class Base {
+  Dst,    // the framebuffer as it is
+  Fill,   // a pending clear's colour: the framebuffer is not read
+  Copy,   // a source's colours (an opaque layer at k 255, or a picture over black)
+};
+
+// The pixel under the layers at position i.
+template <Base B>
+inline uint32_t BasePixel(const uint32_t* dst, const uint32_t* base, uint32_t fill, int i) {
+  if constexpr (B == Base::Dst) return dst[i];
+  if constexpr (B == Base::Fill) return fill;
+  return base[i] & kColourBytes;
 }
 
-void LayersScalar(uint32_t* dst, int count, const UniformLayer* layers, int layerCount) {
+template <Base B>
+void LayersScalar(uint32_t* dst, int count, const uint32_t* base, uint32_t fill,
+                  const UniformLayer* layers, int layerCount) {
   for (int i = 0; i < count; ++i) {
-    uint32_t d = dst[i];
+    uint32_t d = BasePixel<B>(dst, base, fill, i);
     for (int j = 0; j < layerCount; ++j)
       d = BlendUniformPixel(layers[j].src[i], d, static_cast<uint32_t>(layers[j].k));
     dst[i] = d;
@@ -75,33 +88,43 @@ inline __m128i UniformInverseKSse2(int k) {
   return _mm_setr_epi16(v, v, v, full, v, v, v, full);
 }
 
-template <int N>
-void LayersSse2(uint32_t* dst, int count, const UniformLayer* layers) {
-  __m128i k[N];
-  __m128i ik[N];
-  const uint32_t* src[N];
+template <int N, Base B>
+void LayersSse2(uint32_t* dst, int count, const uint32_t* base, uint32_t fill,
+                const UniformLayer* layers) {
+  __m128i k[N > 0 ? N : 1];
+  __m128i ik[N > 0 ? N : 1];
+  const uint32_t* src[N > 0 ? N : 1];
   for (int j = 0; j < N; ++j) {
     k[j] = UniformKSse2(layers[j].k);
     ik[j] = UniformInverseKSse2(layers[j].k);
     src[j] = layers[j].src;
   }
   const __m128i zero = _mm_setzero_si128();
+  const __m128i fillVector = _mm_set1_epi32(static_cast<int>(fill));
+  const __m128i colours = _mm_set1_epi32(static_cast<int>(kColourBytes));
   int i = 0;
   for (; i + 4 <= count; i += 4) {
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    __m128i lo = _mm_unpacklo_epi8(d, zero);
-    __m128i hi = _mm_unpackhi_epi8(d, zero);
-    for (int j = 0; j < N; ++j) {
-      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src[j] + i));
-      lo = Blend16Sse2(lo, _mm_unpacklo_epi8(s, zero), k[j], ik[j]);
-      hi = Blend16Sse2(hi, _mm_unpackhi_epi8(s, zero), k[j], ik[j]);
+    __m128i d;
+    if constexpr (B == Base::Dst) d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    if constexpr (B == Base::Fill) d = fillVector;
+    if constexpr (B == Base::Copy)
+      d = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i)), colours);
+    if constexpr (N > 0) {
+      __m128i lo = _mm_unpacklo_epi8(d, zero);
+      __m128i hi = _mm_unpackhi_epi8(d, zero);
+      for (int j = 0; j < N; ++j) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src[j] + i));
+        lo = Blend16Sse2(lo, _mm_unpacklo_epi8(s, zero), k[j], ik[j]);
+        hi = Blend16Sse2(hi, _mm_unpackhi_epi8(s, zero), k[j], ik[j]);
+      }
+      d = _mm_packus_epi16(lo, hi);
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), d);
   }
   if (i < count) {
-    UniformLayer rest[N];
+    UniformLayer rest[N > 0 ? N : 1];
     for (int j = 0; j < N; ++j) rest[j] = {src[j] + i, layers[j].k};
-    LayersScalar(dst + i, count - i, rest, N);
+    LayersScalar<B>(dst + i, count - i, base == nullptr ? nullptr : base + i, fill, rest, N);
   }
 }
 
@@ -143,11 +166,12 @@ LUMORA_AVX2 inline __m256i Blend16Avx2(__m256i d, __m256i s, __m256i k, __m256i 
       _mm256_mulhi_epu16(n, _mm256_set1_epi16(static_cast<short>(kDivide255))), kDivide255Shift);
 }
 
-template <int N>
-LUMORA_AVX2 void LayersAvx2(uint32_t* dst, int count, const UniformLayer* layers) {
-  __m256i k[N];
-  __m256i ik[N];
-  const uint32_t* src[N];
+template <int N, Base B>
+LUMORA_AVX2 void LayersAvx2(uint32_t* dst, int count, const uint32_t* base, uint32_t fill,
+                            const UniformLayer* layers) {
+  __m256i k[N > 0 ? N : 1];
+  __m256i ik[N > 0 ? N : 1];
+  const uint32_t* src[N > 0 ? N : 1];
   for (int j = 0; j < N; ++j) {
     const auto kv = static_cast<short>(layers[j].k);
     const auto iv = static_cast<short>(kOpaque - static_cast<uint32_t>(layers[j].k));
@@ -158,22 +182,33 @@ LUMORA_AVX2 void LayersAvx2(uint32_t* dst, int count, const UniformLayer* layers
     src[j] = layers[j].src;
   }
   const __m256i zero = _mm256_setzero_si256();
+  const __m256i fillVector = _mm256_set1_epi32(static_cast<int>(fill));
+  const __m256i colours = _mm256_set1_epi32(static_cast<int>(kColourBytes));
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    __m256i lo = _mm256_unpacklo_epi8(d, zero);
-    __m256i hi = _mm256_unpackhi_epi8(d, zero);
-    for (int j = 0; j < N; ++j) {
-      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src[j] + i));
-      lo = Blend16Avx2(lo, _mm256_unpacklo_epi8(s, zero), k[j], ik[j]);
-      hi = Blend16Avx2(hi, _mm256_unpackhi_epi8(s, zero), k[j], ik[j]);
+    __m256i d;
+    if constexpr (B == Base::Dst)
+      d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    if constexpr (B == Base::Fill) d = fillVector;
+    if constexpr (B == Base::Copy)
+      d = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i)),
+                           colours);
+    if constexpr (N > 0) {
+      __m256i lo = _mm256_unpacklo_epi8(d, zero);
+      __m256i hi = _mm256_unpackhi_epi8(d, zero);
+      for (int j = 0; j < N; ++j) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src[j] + i));
+        lo = Blend16Avx2(lo, _mm256_unpacklo_epi8(s, zero), k[j], ik[j]);
+        hi = Blend16Avx2(hi, _mm256_unpackhi_epi8(s, zero), k[j], ik[j]);
+      }
+      d = _mm256_packus_epi16(lo, hi);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), d);
   }
   if (i < count) {
-    UniformLayer rest[N];
+    UniformLayer rest[N > 0 ? N : 1];
     for (int j = 0; j < N; ++j) rest[j] = {src[j] + i, layers[j].k};
-    LayersScalar(dst + i, count - i, rest, N);
+    LayersScalar<B>(dst + i, count - i, base == nullptr ? nullptr : base + i, fill, rest, N);
   }
 }
 
@@ -217,13 +252,43 @@ BlendPath& CurrentPath() {
   return path;
 }
 
-template <int N>
-void LayersOn(BlendPath path, uint32_t* dst, int count, const UniformLayer* layers) {
+template <int N, Base B>
+void LayersOn(BlendPath path, uint32_t* dst, int count, const uint32_t* base, uint32_t fill,
+              const UniformLayer* layers) {
   switch (path) {
-    case BlendPath::Avx2: LayersAvx2<N>(dst, count, layers); break;
-    case BlendPath::Sse2: LayersSse2<N>(dst, count, layers); break;
-    case BlendPath::Reference: LayersScalar(dst, count, layers, N); break;
+    case BlendPath::Avx2: LayersAvx2<N, B>(dst, count, base, fill, layers); break;
+    case BlendPath::Sse2: LayersSse2<N, B>(dst, count, base, fill, layers); break;
+    case BlendPath::Reference: LayersScalar<B>(dst, count, base, fill, layers, N); break;
   }
+}
+
+// Up to kMaxFusedLayers layers over the given base in one pass.
+template <Base B>
+void LayerPass(BlendPath path, uint32_t* dst, int count, const uint32_t* base, uint32_t fill,
+               const UniformLayer* layers, int layerCount) {
+  switch (layerCount) {
+    case 0: LayersOn<0, B>(path, dst, count, base, fill, layers); break;
+    case 1: LayersOn<1, B>(path, dst, count, base, fill, layers); break;
+    case 2: LayersOn<2, B>(path, dst, count, base, fill, layers); break;
+    case 3: LayersOn<3, B>(path, dst, count, base, fill, layers); break;
+    default: LayersOn<4, B>(path, dst, count, base, fill, layers); break;
+  }
+}
+
+// The layers in order over the base: the first pass starts from the base, any further pass
+// (more than kMaxFusedLayers layers) from what the previous one wrote.
+void BlendLayersFrom(BlendPath path, Base base, uint32_t* dst, int count,
+                     const uint32_t* baseSrc, uint32_t fill, const UniformLayer* layers,
+                     int layerCount) {
+  const int first = std::min(layerCount, kMaxFusedLayers);
+  switch (base) {
+    case Base::Dst: LayerPass<Base::Dst>(path, dst, count, nullptr, 0, layers, first); break;
+    case Base::Fill: LayerPass<Base::Fill>(path, dst, count, nullptr, fill, layers, first); break;
+    case Base::Copy: LayerPass<Base::Copy>(path, dst, count, baseSrc, 0, layers, first); break;
+  }
+  for (int done = first; done < layerCount; done += kMaxFusedLayers)
+    LayerPass<Base::Dst>(path, dst, count, nullptr, 0, layers + done,
+                         std::min(layerCount - done, kMaxFusedLayers));
 }
 
 // ---- Batch composition -------------------------------------------------------------------
@@ -313,7 +378,7 @@ void DrawItemRow(BlendPath path, uint32_t* row, int y, const Item& item) {
     if (item.kind == Item::General) {
       GeneralSpan(dst, src, b - a, item.alpha);
     } else if (run.opaque) {
-      CopyColours(dst, src, b - a);
+      for (int i = 0; i < b - a; ++i) dst[i] = src[i] & kColourBytes;
     } else if (path == BlendPath::Avx2) {
       PixelAlphaAvx2(dst, src, b - a);
     } else {
@@ -324,19 +389,26 @@ void DrawItemRow(BlendPath path, uint32_t* row, int y, const Item& item) {
 
 // Consecutive uniform quads over one row: the row is cut where any of them starts or ends, and
 // each piece gets the stack of layers over it in one pass. A layer drawn at k 255 hides what
-// lies under it, so the pass starts from its pixels.
+// lies under it, so the pass starts from its pixels. On a row still to be cleared (fill set)
+// the pass starts from the clear colour instead of reading the framebuffer, and a picture of
+// constant alpha drawn first over black starts from its over-black copy.
 void DrawLayerGroup(BlendPath path, uint32_t* row, int y, const Item* const* group,
-                    size_t groupSize) {
-  std::array<int, 2 * kMaxLayerGroup> cuts;
+                    size_t groupSize, const uint32_t* fill) {
+  std::array<int, 2 * kMaxLayerGroup + 2> cuts;
   size_t cutCount = 0;
+  if (fill != nullptr) {
+    cuts[cutCount++] = 0;
+    cuts[cutCount++] = kScreenWidth;
+  }
   for (size_t g = 0; g < groupSize; ++g) {
     cuts[cutCount++] = group[g]->x0;
     cuts[cutCount++] = group[g]->x1;
   }
-  std::sort(cuts.begin(), cuts.begin() + static_cast<ptrdiff_t>(cutCount));
-  cutCount = static_cast<size_t>(std::unique(cuts.begin(), cuts.begin() + static_cast<ptrdiff_t>(cutCount)) -
-                                 cuts.begin());
+  const auto cutsEnd = cuts.begin() + static_cast<ptrdiff_t>(cutCount);
+  std::sort(cuts.begin(), cutsEnd);
+  cutCount = static_cast<size_t>(std::unique(cuts.begin(), cutsEnd) - cuts.begin());
   std::array<UniformLayer, kMaxLayerGroup> stack;
+  std::array<const Item*, kMaxLayerGroup> stackItems;
   for (size_t c = 0; c + 1 < cutCount; ++c) {
     const int a = cuts[c];
     const int b = cuts[c + 1];
@@ -346,23 +418,38 @@ void DrawLayerGroup(BlendPath path, uint32_t* row, int y, const Item* const* gro
       const Item& item = *group[g];
       if (item.x0 > a || item.x1 < b) continue;
       stack[depth] = {item.At(a, y), item.k};
+      stackItems[depth] = &item;
       if (item.k == static_cast<int>(kOpaque)) first = depth;
       ++depth;
     }
-    if (depth == 0) continue;
     uint32_t* dst = row + a;
     const int count = b - a;
-    if (stack[first].k == static_cast<int>(kOpaque)) {
-      CopyColours(dst, stack[first].src, count);
+    Base base = fill != nullptr ? Base::Fill : Base::Dst;
+    const uint32_t* baseSrc = nullptr;
+    if (depth > 0 && stack[first].k == static_cast<int>(kOpaque)) {
+      base = Base::Copy;
+      baseSrc = stack[first].src;
       ++first;
+    } else if (depth > 0 && fill != nullptr && *fill == 0 &&
+               !stackItems[0]->image->overBlack.empty() &&
+               stack[0].k == stackItems[0]->image->constantAlpha) {
+      base = Base::Copy;
+      baseSrc = stackItems[0]->image->overBlack.data() + (stack[0].src - stackItems[0]->image->pixels.data());
+      first = 1;
+    } else if (depth == 0 && fill == nullptr) {
+      continue;
     }
-    BlendRowLayers(path, dst, count, stack.data() + first, static_cast<int>(depth - first));
+    BlendLayersFrom(path, base, dst, count, baseSrc, fill != nullptr ? *fill : 0,
+                    stack.data() + first, static_cast<int>(depth - first));
   }
 }
 
-void ComposeRows(BlendPath path, uint32_t* framebuffer, const std::vector<Item>& items) {
-  int top = kScreenHeight;
-  int bottom = 0;
+// Row by row through the whole batch; with a pending clear (fill) every row is written, the
+// clear folded into the first pass over it.
+void ComposeRows(BlendPath path, uint32_t* framebuffer, const std::vector<Item>& items,
+                 const uint32_t* fill) {
+  int top = fill != nullptr ? 0 : kScreenHeight;
+  int bottom = fill != nullptr ? kScreenHeight : 0;
   for (const Item& item : items) {
     top = std::min(top, item.y0);
     bottom = std::max(bottom, item.y1);
@@ -370,6 +457,7 @@ void ComposeRows(BlendPath path, uint32_t* framebuffer, const std::vector<Item>&
   std::array<const Item*, kMaxLayerGroup> group;
   for (int y = top; y < bottom; ++y) {
     uint32_t* row = framebuffer + static_cast<size_t>(y) * kScreenWidth;
+    const uint32_t* rowFill = fill;
     size_t i = 0;
     while (i < items.size()) {
       const Item& item = items[i];
@@ -378,6 +466,8 @@ void ComposeRows(BlendPath path, uint32_t* framebuffer, const std::vector<Item>&
         continue;
       }
       if (item.kind != Item::Layer) {
+        if (rowFill != nullptr) std::fill_n(row, kScreenWidth, *rowFill);
+        rowFill = nullptr;
         DrawItemRow(path, row, y, item);
         ++i;
         continue;
@@ -392,8 +482,10 @@ void ComposeRows(BlendPath path, uint32_t* framebuffer, const std::vector<Item>&
         }
         ++i;
       }
-      DrawLayerGroup(path, row, y, group.data(), groupSize);
+      DrawLayerGroup(path, row, y, group.data(), groupSize, rowFill);
+      rowFill = nullptr;
     }
+    if (rowFill != nullptr) std::fill_n(row, kScreenWidth, *rowFill);
   }
 }
 
@@ -445,6 +537,7 @@ void BuildSpriteImage(const uint8_t* rgba, int width, int height, SpriteImage& o
   }
   out.runs.clear();
   out.rowRuns.clear();
+  out.overBlack.clear();
   out.constantAlpha = 0;
   if (allClear) {
     out.shape = AlphaShape::Invisible;
@@ -454,6 +547,10 @@ void BuildSpriteImage(const uint8_t* rgba, int width, int height, SpriteImage& o
   } else if (allSame) {
     out.shape = AlphaShape::Constant;
     out.constantAlpha = firstAlpha;
+    // Drawn at quad alpha 255 onto black, each pixel becomes its premultiplied colour.
+    out.overBlack.resize(count);
+    for (size_t i = 0; i < count; ++i)
+      out.overBlack[i] = BlendUniformPixel(out.pixels[i], 0, firstAlpha);
   } else {
     out.shape = AlphaShape::Mixed;
   }
@@ -521,22 +618,15 @@ void BlendRowPixelAlpha(BlendPath path, uint32_t* dst, const uint32_t* src, int 
 
 void BlendRowLayers(BlendPath path, uint32_t* dst, int count, const UniformLayer* layers,
                     int layerCount) {
-  while (layerCount > 0) {
-    const int n = std::min(layerCount, kMaxFusedLayers);
-    switch (n) {
-      case 1: LayersOn<1>(path, dst, count, layers); break;
-      case 2: LayersOn<2>(path, dst, count, layers); break;
-      case 3: LayersOn<3>(path, dst, count, layers); break;
-      default: LayersOn<4>(path, dst, count, layers); break;
-    }
-    layers += n;
-    layerCount -= n;
-  }
+  BlendLayersFrom(path, Base::Dst, dst, count, nullptr, 0, layers, layerCount);
 }
 
-void ComposeQuads(uint32_t* framebuffer, const QuadDraw* draws, size_t count) {
+void ComposeQuads(uint32_t* framebuffer, const QuadDraw* draws, size_t count,
+                  const uint32_t* clearPixel) {
   const BlendPath path = CurrentPath();
   if (path == BlendPath::Reference) {
+    if (clearPixel != nullptr)
+      std::fill_n(framebuffer, static_cast<size_t>(kScreenWidth) * kScreenHeight, *clearPixel);
     ComposeReference(framebuffer, draws, count);
     return;
   }
@@ -546,7 +636,7 @@ void ComposeQuads(uint32_t* framebuffer, const QuadDraw* draws, size_t count) {
     Item item{};
     if (PrepareItem(draws[q], item)) items.push_back(item);
   }
-  if (!items.empty()) ComposeRows(path, framebuffer, items);
+  if (!items.empty() || clearPixel != nullptr) ComposeRows(path, framebuffer, items, clearPixel);
 }
 
 }  // namespace core

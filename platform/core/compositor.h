@@ -65,6 +65,7 @@ struct SpriteImage {
   std::vector<uint32_t> pixels;  // 0xAARRGGBB, row-major
   AlphaShape shape = AlphaShape::Invisible;
   uint8_t constantAlpha = 0;     // for Constant
+  std::vector<uint32_t> overBlack;  // for Constant: each pixel drawn at quad alpha 255 on black
   std::vector<AlphaRun> runs;    // for Mixed: row y's runs are runs[rowRuns[y] .. rowRuns[y+1])
   std::vector<uint32_t> rowRuns;
 };
@@ -81,10 +82,13 @@ struct QuadDraw {
 };
 
 // Blends the quads in order onto the kScreenWidth x kScreenHeight framebuffer, clipped, with
-// the active path. The fast paths work row by row, each row through every quad of the batch,
-// and blend consecutive uniform-alpha layers (clouds, panel) in one pass: the result equals
-// drawing the quads one after another.
-void ComposeQuads(uint32_t* framebuffer, const QuadDraw* draws, size_t count);
+// the active path; with clearPixel set the framebuffer is first filled with it. The fast paths
+// work row by row, each row through every quad of the batch, fold the fill into the first pass
+// over a row, and blend consecutive uniform-alpha layers (clouds, panel) in one pass: the
+// result equals filling and then drawing the quads one after another.
+// Framebuffer pixels keep 0 in their top byte; a pixel copied from a sprite gets 0 there.
+void ComposeQuads(uint32_t* framebuffer, const QuadDraw* draws, size_t count,
+                  const uint32_t* clearPixel);
 
 // Row primitives of the fast paths, exposed for the exactness tests. dst and src in
 // 0xAARRGGBB order; the destination's top byte is kept.

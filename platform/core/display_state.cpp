@@ -37,6 +37,6 @@ bool IsDisplayActive() { return core::DisplayOpen() && core::displayActive; }
 
 void ClearDisplay(uint32_t colour) {
   if (!core::DisplayOpen()) return;
-  core::DrawQueuedQuads();
-  std::fill(core::framebuffer.begin(), core::framebuffer.end(), core::PixelFromRgb(colour));
+  // The compositor folds the fill into the frame's first pass over the framebuffer.
+  core::ClearFrame(core::PixelFromRgb(colour));
 }

@@ -39,4 +39,8 @@ int QuadSpriteId(int quadId);
 // framebuffer always shows every quad drawn so far.
 void DrawQueuedQuads();
 
+// Fills the framebuffer with the pixel (0x00RRGGBB). The fill is done together with the next
+// batch's quads, or at the latest when something touches the framebuffer.
+void ClearFrame(uint32_t pixel);
+
 }  // namespace core

@@ -40,6 +40,8 @@ uint64_t nextSerial = 1;
 bool pngEnabled = false;
 bool batchOpen = false;
 std::vector<QuadDraw> queued;
+bool clearPending = false;  // the framebuffer is to be filled with clearPixel before the quads
+uint32_t clearPixel = 0;
 bool composing = false;
 
 Sprite* FindSprite(int spriteId) {
@@ -107,14 +109,24 @@ bool Solid(const Sprite& sprite, int64_t x, int64_t y) {
 }  // namespace
 
 void DrawQueuedQuads() {
-  if (queued.empty() || composing) return;
+  if ((queued.empty() && !clearPending) || composing) return;
   composing = true;
   std::vector<QuadDraw> draws;
   draws.swap(queued);
-  if (DisplayOpen()) ComposeQuads(Framebuffer(), draws.data(), draws.size());
+  const bool clear = clearPending;
+  clearPending = false;
+  if (DisplayOpen())
+    ComposeQuads(Framebuffer(), draws.data(), draws.size(), clear ? &clearPixel : nullptr);
   draws.clear();
   queued.swap(draws);  // keep the storage for the next batch
   composing = false;
+}
+
+void ClearFrame(uint32_t pixel) {
+  // Whatever was queued would be covered by the fill: it need not be drawn at all.
+  queued.clear();
+  clearPending = true;
+  clearPixel = pixel;
 }
 
 bool AccessSpritePixels(int spriteId, SpritePixels& out) {

@@ -728,10 +728,14 @@ struct Draw {
   int quad, x, y, alpha;
 };
 
+// Frames start on black (the real frames' start), on a colour, or on the previous frame.
 std::vector<std::vector<uint32_t>> RenderFrames(const std::vector<std::vector<Draw>>& frames) {
   std::vector<std::vector<uint32_t>> out;
-  for (const auto& frame : frames) {
-    ClearDisplay(Rgb(30, 60, 90));
+  ClearDisplay(Rgb(200, 10, 60));
+  for (size_t f = 0; f < frames.size(); ++f) {
+    const auto& frame = frames[f];
+    if (f % 3 == 0) ClearDisplay(0);
+    if (f % 3 == 1) ClearDisplay(Rgb(30, 60, 90));
     EXPECT_NE(BeginQuadBatch(), 0);
     for (const Draw& d : frame) DrawQuad(d.quad, d.x, d.y, d.alpha);
     EndQuadBatch();
