@@ -44,6 +44,16 @@ std::array<std::unique_ptr<FontFace>, kFontSlotLimit> slots;
 std::unique_ptr<FontFace> defaultFont;
 bool defaultFontTried = false;
 
+// Releases everything when the process ends without shutdown (tests and tools). Defined after
+// the fonts so that it runs before their destructors. Fontconfig links its patterns by offsets
+// that leak checkers cannot follow, so only an explicit release keeps them quiet.
+struct ReleaseAtExit {
+  ReleaseAtExit() = default;
+  ReleaseAtExit(const ReleaseAtExit&) = delete;
+  ReleaseAtExit& operator=(const ReleaseAtExit&) = delete;
+  ~ReleaseAtExit() { ReleaseFontSystem(); }
+} releaseAtExit;
+
 FcConfig* Fontconfig() {
   if (fontconfig == nullptr) fontconfig = FcInitLoadConfigAndFonts();
   return fontconfig;

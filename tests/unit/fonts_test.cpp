@@ -163,4 +163,14 @@ TEST_F(FontsTest, FreeAllFontsEmptiesEverySlot) {
   EXPECT_NE(FontHandle(67), nullptr);
 }
 
+// Shutdown releases FreeType and fontconfig; a later start-up makes every font again.
+TEST_F(FontsTest, FontsCanBeLoadedAgainAfterTheDrawingSystemWasReleased) {
+  const int before = InkHeight(FontHandle(42), u"H");
+  ReleaseDrawing();
+  EXPECT_EQ(FontHandle(42), nullptr);
+  EXPECT_EQ(LoadFonts(), 0);
+  EXPECT_EQ(Describe(42).pixelSize, 16);
+  EXPECT_EQ(InkHeight(FontHandle(42), u"H"), before);
+}
+
 }  // namespace
