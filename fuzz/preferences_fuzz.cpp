@@ -1,0 +1,100 @@
+// Preferences file over arbitrary bytes: open, read every group and key, write one value,
+// close; the written file must parse back to exactly the entries held before closing, reading
+// alone must never change the file, and the written form must be a fixed point.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "profiles/preferences_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string& FolderForRuns() {
+  static const std::string folder = [] {
+    std::string pattern = (fs::temp_directory_path() / "lumora-prefs-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
+  }();
+  return folder;
+}
+
+void WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) std::abort();
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxPreferencesBytes) return 0;  // opens without entries by design
+  const std::string native = FolderForRuns() + "/Profiles.cfg";
+  const std::u16string path = Utf8ToUtf16(native);
+  WriteBytes(native, data, size);
+  const std::string original(reinterpret_cast<const char*>(data), size);
+
+  // Reading every group and key changes neither the entries nor the file.
+  Check(OpenPreferences(path));
+  Check(!PreferencesState.readOnlyFlag);
+  const std::vector<PreferenceEntry> parsed = PreferencesState.entries;
+  Check(parsed == ParsePreferences(original));
+  std::vector<std::u16string> groups{u""};
+  std::vector<std::u16string> keys;
+  for (const auto& entry : parsed) {
+    if (entry.kind == EntryKind::Group) groups.push_back(Utf8ToUtf16(entry.text));
+    if (entry.kind == EntryKind::KeyValue) keys.push_back(Utf8ToUtf16(entry.key));
+  }
+  for (const auto& group : groups) {
+    SelectGroup(group);
+    for (const auto& key : keys) ReadString(key, u"-");
+  }
+  Check(PreferencesState.entries == parsed);
+  ClosePreferences();
+  Check(ReadBytes(native) == original);
+
+  // One write: the group and the key are picked by the first bytes, among those of the file
+  // and new ones, so that rewrites, insertions and appended groups all occur.
+  Check(OpenPreferences(path));
+  const uint8_t groupPick = size > 0 ? data[0] : 0;
+  const uint8_t keyPick = size > 1 ? data[1] : 0;
+  SelectGroup(groupPick % (groups.size() + 1) < groups.size()
+                  ? groups[groupPick % (groups.size() + 1)]
+                  : std::u16string(u"Spiel 2"));
+  const std::u16string key = !keys.empty() && keyPick % 2 == 0 ? keys[keyPick % keys.size()]
+                                                               : std::u16string(u"ProfileName");
+  WriteString(key, u"Fuzzy \u00E4 name");
+  Check(ReadString(key, u"-") == u"Fuzzy \u00E4 name");
+  const std::vector<PreferenceEntry> expected = PreferencesState.entries;
+  ClosePreferences();
+
+  const std::string written = ReadBytes(native);
+  Check(written == FormatPreferences(expected));
+  Check(ParsePreferences(written) == expected);
+
+  // The written form is a fixed point: opening and closing it again changes no byte.
+  Check(FormatPreferences(ParsePreferences(written)) == written);
+  Check(OpenPreferences(path));
+  Check(PreferencesState.entries == expected);
+  ClosePreferences();
+  Check(ReadBytes(native) == written);
+  return 0;
+}
