@@ -60,6 +60,9 @@ constexpr Color kPanelBlue = Rgb8(46, 96, 178);
 constexpr Color kFrameWhite = Rgb8(236, 242, 252);
 constexpr Color kKeyWhite = Rgb8(255, 255, 255);
 constexpr Color kKeyGlow = Rgb8(194, 194, 32);
+constexpr Color kTitleShadow = Rgb8(0, 3, 14);
+constexpr Color kTitleOutline = Rgb8(10, 20, 52);
+constexpr Color kTitleShade = Rgb8(20, 40, 100);
 constexpr Color kBlack = Rgb8(0, 0, 0);
 constexpr Color kWhite = Rgb8(255, 255, 255);
 
@@ -131,25 +134,30 @@ Picture TitleLogo(const Font& font) {
 
   Mask all(w, h);
   std::vector<Mask> lineMasks;
-  std::vector<std::pair<int, int>> lineSpans;  // ink top and bottom row of each line
+  std::vector<int> capTops;  // first row of each line's ink, where its gradient starts
   for (const TitleLine& line : lines) {
     Mask m(w, h);
     double width = font.TextWidth(line.text, line.pixelSize, line.tracking);
     font.DrawText(m, (w - width) / 2, line.baseline, line.text, line.pixelSize, line.tracking, false);
-    int top = h, bottom = 0;
+    int top = h;
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
-        if (m.At(x, y) > 0.5f) {
-          top = std::min(top, y);
-          bottom = std::max(bottom, y);
-        }
+        if (m.At(x, y) > 0.5f) top = std::min(top, y);
         all.At(x, y) = std::max(all.At(x, y), m.At(x, y));
       }
     }
     lineMasks.push_back(std::move(m));
-    lineSpans.emplace_back(top, line.baseline);
+    capTops.push_back(top);
   }
+  auto lineAt = [&](int x, int y) {
+    size_t best = 0;
+    for (size_t i = 1; i < lineMasks.size(); ++i) {
+      if (lineMasks[i].At(x, y) > lineMasks[best].At(x, y)) best = i;
+    }
+    return best;
+  };
 
+  Mask keyline = Dilate(all, 1.5);
   Mask outline = Dilate(all, 5);
   Mask glow = Blur(Dilate(all, 7), 8);
   Mask soft = Blur(all, 1.6);
@@ -157,23 +165,24 @@ Picture TitleLogo(const Font& font) {
   Canvas c(w, h);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      c.Blend(x, y, Rgb8(0, 3, 14), Clamp01(glow.At(x, y) * 1.6) * 0.8);
-      c.Blend(x, y, Rgb8(10, 20, 52), outline.At(x, y));
+      c.Blend(x, y, kTitleShadow, Clamp01(glow.At(x, y) * 1.6) * 0.8);
+      c.Blend(x, y, kTitleOutline, outline.At(x, y));
+      if (keyline.At(x, y) > 0) c.Blend(x, y, lines[lineAt(x, y)].gradient[2], keyline.At(x, y) * 0.9);
     }
   }
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       float cover = all.At(x, y);
       if (cover <= 0) continue;
-      size_t li = lineMasks[0].At(x, y) >= lineMasks[1].At(x, y) ? 0 : 1;
-      double t = Clamp01(double(y - lineSpans[li].first) / (lineSpans[li].second - lineSpans[li].first));
+      size_t li = lineAt(x, y);
+      double t = Clamp01(double(y - capTops[li]) / (lines[li].baseline - capTops[li]));
       const std::array<Color, 3>& g = lines[li].gradient;
       Color col = t < 0.5 ? Mix(g[0], g[1], t / 0.5) : Mix(g[1], g[2], (t - 0.5) / 0.5);
       // Emboss: light from above on the soft edge of the strokes.
       double up = soft.Get(x, y + 1) - soft.Get(x, y - 1);
       double side = soft.Get(x + 1, y) - soft.Get(x - 1, y);
       double light = (0.9 * up + 0.3 * side) * 1.2;
-      col = light > 0 ? Mix(col, kWhite, Clamp01(light)) : Mix(col, Rgb8(20, 40, 100), Clamp01(-light));
+      col = light > 0 ? Mix(col, kWhite, Clamp01(light)) : Mix(col, kTitleShade, Clamp01(-light));
       c.Blend(x, y, col, cover);
     }
   }
