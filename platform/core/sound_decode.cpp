@@ -115,6 +115,9 @@ bool DecodeOggVorbis(const uint8_t* data, size_t size, PcmTrack& track) {
     return false;
   }
   OggVorbis_File& vf = opened.file;
+  // libvorbisfile can leave a chained file past a first section that fits one page; decoding
+  // must begin at the first sample. An unseekable damaged file decodes from where it stands.
+  if (ov_pcm_tell(&vf) != 0) ov_pcm_seek(&vf, 0);
   // Our stream always seeks, so links are numbered by their place in the file.
   constexpr int kFirstLink = 0;
   const vorbis_info* info = ov_info(&vf, kFirstLink);

@@ -488,42 +488,20 @@ double SeamKink(const Decoded& d) {
   return worst;
 }
 
-// Encodes a loop so that its edges are coded like its middle: the encoder also sees the
-// loop's last frames before its first and its first frames after its last, and the granule
-// positions trim the stream back to exactly the loop (Ogg Vorbis start and end trimming).
-// Without this the codec's edge error lands right on the seam. libvorbis trims the start only
-// within the first packet that yields samples, so a lead-in counts only when the encoder opens
-// with a block long enough to hold it; of those, the one with the smoothest seam is kept.
+// Encodes the loop with its edges coded like its middle (see vorbis_writer::EncodeLoop). Of the
+// lead-ins the encoder can take, the one with the smoothest decoded seam is kept.
 std::vector<uint8_t> EncodeTrack(const std::vector<float>& interleaved) {
   constexpr int64_t kTailFrames = 4096;  // two long blocks after the end
-  constexpr int64_t kLeadIns[] = {0, 256, 272, 288, 304, 320, 336, 352, 368, 384, 400, 416, 432, 448, 464, 480, 496, 512, 528, 544};
+  constexpr int64_t kLeadIns[] = {0,   256, 272, 288, 304, 320, 336, 352, 368, 384,
+                                  400, 416, 432, 448, 464, 480, 496, 512, 528, 544};
   const auto n = static_cast<int64_t>(interleaved.size() / kChannels);
   std::vector<uint8_t> best;
   double bestKink = 0;
   int64_t bestLead = 0;
   for (const int64_t lead : kLeadIns) {
-    vorbis_writer::Stream stream = vorbis_writer::Encode(
-        static_cast<size_t>(n + lead + kTailFrames), kChannels, kRate, kQuality,
-        [&](size_t first, size_t count, float* const* planar) {
-          for (size_t i = 0; i < count; ++i) {
-            const auto at = static_cast<size_t>((static_cast<int64_t>(first + i) - lead + n) % n);
-            for (int c = 0; c < kChannels; ++c) planar[c][i] = interleaved[at * kChannels + c];
-          }
-        });
-    if (lead > 0 && (stream.audio.size() < 2 || stream.audio[1].granule < lead)) continue;
-    std::vector<vorbis_writer::Packet> kept;
-    int64_t previous = 0;
-    for (size_t i = 0; i < stream.audio.size() && previous - lead < n; ++i) {
-      vorbis_writer::Packet p = std::move(stream.audio[i]);
-      previous = p.granule;
-      p.granule = std::min(p.granule - lead, n);
-      p.endOfStream = p.granule == n;
-      // The first page ends with the first packet that yields samples, whose smaller granule
-      // position tells the decoder to drop the lead-in.
-      p.endsPage = i == 1;
-      kept.push_back(std::move(p));
-    }
-    stream.audio = std::move(kept);
+    const vorbis_writer::Stream stream =
+        vorbis_writer::EncodeLoop(interleaved, kChannels, kRate, kQuality, lead, kTailFrames);
+    if (stream.audio.empty()) continue;
     std::vector<uint8_t> bytes = vorbis_writer::Mux({stream});
     Decoded d;
     if (!Decode(bytes, d) || d.pcm.size() != static_cast<size_t>(n) * kChannels) continue;

@@ -85,6 +85,38 @@ Stream EncodeInterleaved(const std::vector<float>& interleaved, int channels, lo
   });
 }
 
+Stream EncodeLoop(const std::vector<float>& interleaved, int channels, long rate, float quality,
+                  int64_t leadIn, int64_t tail) {
+  const auto ch = static_cast<size_t>(channels);
+  const auto n = static_cast<int64_t>(interleaved.size() / ch);
+  Stream stream = Encode(static_cast<size_t>(n + leadIn + tail), channels, rate, quality,
+                         [&](size_t first, size_t count, float* const* planar) {
+                           for (size_t i = 0; i < count; ++i) {
+                             const auto at = static_cast<size_t>(
+                                 ((static_cast<int64_t>(first + i) - leadIn) % n + n) % n);
+                             for (size_t c = 0; c < ch; ++c) planar[c][i] = interleaved[at * ch + c];
+                           }
+                         });
+  if (leadIn > 0 && (stream.audio.size() < 2 || stream.audio[1].granule < leadIn)) {
+    stream.audio.clear();
+    return stream;
+  }
+  std::vector<Packet> kept;
+  int64_t previous = 0;
+  for (size_t i = 0; i < stream.audio.size() && previous - leadIn < n; ++i) {
+    Packet p = std::move(stream.audio[i]);
+    previous = p.granule;
+    p.granule = std::min(p.granule - leadIn, n);
+    p.endOfStream = p.granule == n;
+    // The first page ends with the first packet that yields samples, whose smaller granule
+    // position tells the decoder to drop the lead-in.
+    p.endsPage = i == 1;
+    kept.push_back(std::move(p));
+  }
+  stream.audio = std::move(kept);
+  return stream;
+}
+
 std::vector<uint8_t> Mux(const std::vector<Stream>& links, uint32_t firstSerial) {
   std::vector<uint8_t> out;
   uint32_t serial = firstSerial;

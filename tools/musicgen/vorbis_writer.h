@@ -34,6 +34,14 @@ Stream Encode(size_t frames, int channels, long rate, float quality, const Sourc
 Stream EncodeInterleaved(const std::vector<float>& interleaved, int channels, long rate,
                          float quality);
 
+// Encodes a loop so that its edges are coded like its middle: the encoder sees `leadIn` frames
+// of the loop's end before its start and `tail` frames of its start after its end, and the
+// granule positions trim the stream back to exactly the loop (Ogg Vorbis start and end
+// trimming). libvorbis trims a start only within the first packet that yields samples: when
+// the encoder opens with a shorter block than `leadIn`, the result has no audio packets.
+Stream EncodeLoop(const std::vector<float>& interleaved, int channels, long rate, float quality,
+                  int64_t leadIn, int64_t tail);
+
 // Lays streams out as Ogg pages one after another (more than one makes a chained file). Each
 // stream gets its own serial number, counting up from `firstSerial`.
 std::vector<uint8_t> Mux(const std::vector<Stream>& links, uint32_t firstSerial = 0x4C756D6F);
