@@ -126,7 +126,7 @@ void BM_ParseAndFormat(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(0);
-  for (int64_t kb : {16, 128, 1024, 4096, 10240}) b->Arg(kb * 1024);
+  for (int64_t kb : {16, 128, 1024, 2048, 4096, 10240}) b->Arg(kb * 1024);
   b->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 }
 

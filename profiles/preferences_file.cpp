@@ -79,6 +79,12 @@ PreferenceEntry ParseLine(std::string_view line) {
 }
 
 void ParseText(std::string_view text, std::vector<PreferenceEntry>& entries) {
+  // Every line but the last ends at an LF, a CR LF or a lone CR: one allocation for the whole
+  // list instead of repeated growth.
+  size_t lines = 1;
+  for (size_t k = 0; k < text.size(); ++k)
+    lines += text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'));
+  entries.reserve(entries.size() + lines);
   size_t i = 0;
   const size_t n = text.size();
   while (i < n) {
