@@ -166,6 +166,14 @@ std::vector<Draw> NameEntryFrame(int step) {
   return draws;
 }
 
+// The intro while the title fades in: the three emblem pieces at their final places and the
+// title at one of the fade's alphas (neither alpha 255: the general blend).
+std::vector<Draw> IntroFrame(int step) {
+  constexpr int kFade[] = {5, 25, 50, 75, 100, 125, 150, 175, 200, 225};
+  return {{3, 412, 104, 255}, {5, 313, 284, 255}, {7, 511, 284, 255},
+          {9, 162, 184, kFade[step % 10]}};
+}
+
 constexpr Draw kCursor{21, 512, 384, 255};
 
 // One text of the frame's text pass.
@@ -314,6 +322,8 @@ void PixmanFrame(benchmark::State& state, FrameFn frame) {
   }
 }
 
+void BM_IntroFade_Ours(benchmark::State& s) { OursFrame(s, IntroFrame, core::ActiveBlendPath()); }
+void BM_IntroFade_Pixman(benchmark::State& s) { PixmanFrame(s, IntroFrame); }
 void BM_Menu_Ours(benchmark::State& s) { OursFrame(s, MenuFrame, core::ActiveBlendPath()); }
 void BM_Menu_OursSse2(benchmark::State& s) { OursFrame(s, MenuFrame, core::BlendPath::Sse2); }
 void BM_Menu_OursReference(benchmark::State& s) { OursFrame(s, MenuFrame, core::BlendPath::Reference); }
@@ -328,6 +338,8 @@ void BM_NameEntry_OursWithText(benchmark::State& s) {
 }
 void BM_NameEntry_Pixman(benchmark::State& s) { PixmanFrame(s, NameEntryFrame); }
 
+BENCHMARK(BM_IntroFade_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IntroFade_Pixman)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Menu_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Menu_OursSse2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Menu_OursReference)->Unit(benchmark::kMicrosecond);
@@ -353,10 +365,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\nPictures: %s\n", realArt ? "the built-in art (115 images)"
                                             : "stand-ins of the catalogue's sizes and alpha");
     std::printf("Frames: clear, clouds x2, panel at 190, scene quads, pointer batch; the\n"
-                "WithText rows add our text pass (pixman's frame has no text)\n");
+                "WithText rows add our text pass (pixman's frame has no text). IntroFade: clear,\n"
+                "three emblem pieces, the title at a fade alpha, pointer batch.\n");
     std::printf("%-10s %-14s %10s %10s %8s   %10s %10s %8s\n", "frame", "ours", "wall us",
                 "pixman", "ratio", "cpu us", "pixman", "ratio");
-    for (const char* scene : {"Menu", "NameEntry"}) {
+    for (const char* scene : {"Menu", "NameEntry", "IntroFade"}) {
       const Times pixman = Get(std::string("BM_") + scene + "_Pixman");
       if (pixman.wall <= 0 || pixman.cpu <= 0) continue;
       for (const char* variant : {"Ours", "OursSse2", "OursReference", "OursWithText"}) {
