@@ -10,6 +10,10 @@
 
 #include "tests/unit/sound_fixtures.h"
 
+// libvorbisenc 1.3.7 leaks one setup block for every 5.1 (six-channel) encoder it makes; the
+// inputs here are made by it, the game never uses it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_encode_setup_init\n"; }
+
 namespace {
 
 using namespace sound_fixtures;
