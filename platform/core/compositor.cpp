@@ -66,6 +66,23 @@ void PixelAlphaScalar(uint32_t* dst, const uint32_t* src, int count) {
   for (int i = 0; i < count; ++i) dst[i] = BlendUniformPixel(src[i], dst[i], src[i] >> 24);
 }
 
+void GeneralScalar(uint32_t* dst, const uint32_t* src, int count, int alpha) {
+  const auto quadAlpha = static_cast<uint32_t>(alpha);
+  for (int i = 0; i < count; ++i) {
+    const uint32_t pixelAlpha = src[i] >> 24;
+    if (pixelAlpha == 0) continue;
+    dst[i] = pixelAlpha == kOpaque ? BlendUniformPixel(src[i], dst[i], quadAlpha)
+                                   : BlendPixel(src[i], dst[i], quadAlpha);
+  }
+}
+
+// The general blend in single-precision lanes. Every quantity is an integer below 2^24, so
+// products and sums are exact; the quotient by kFullCoverage comes from the reciprocal, off by
+// at most one, and the remainder (also exact) corrects it.
+constexpr float kFullCoverageF = static_cast<float>(kFullCoverage);
+constexpr float kHalfCoverageF = static_cast<float>(kFullCoverage / 2);
+constexpr float kInverseCoverage = 1.0f / kFullCoverageF;
+
 // ---- SSE2: four pixels per step, eight 16-bit lanes per half -----------------------------
 
 // n = s k + d ik stays below 65536 since k + ik = 255; the top-byte lane has k 0 and ik 255,
@@ -154,6 +171,37 @@ void PixelAlphaSse2(uint32_t* dst, const uint32_t* src, int count) {
   PixelAlphaScalar(dst + i, src + i, count - i);
 }
 
+inline __m128i GeneralChannelSse2(__m128i s, __m128i d, __m128 a, __m128 b, int shift) {
+  const __m128i byte = _mm_set1_epi32(0xFF);
+  const __m128 sf = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(s, shift), byte));
+  const __m128 df = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(d, shift), byte));
+  const __m128 x =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(sf, a), _mm_mul_ps(df, b)), _mm_set1_ps(kHalfCoverageF));
+  __m128i q = _mm_cvttps_epi32(_mm_mul_ps(x, _mm_set1_ps(kInverseCoverage)));
+  const __m128 r = _mm_sub_ps(x, _mm_mul_ps(_mm_cvtepi32_ps(q), _mm_set1_ps(kFullCoverageF)));
+  q = _mm_sub_epi32(q, _mm_castps_si128(_mm_cmpge_ps(r, _mm_set1_ps(kFullCoverageF))));
+  q = _mm_add_epi32(q, _mm_castps_si128(_mm_cmplt_ps(r, _mm_setzero_ps())));
+  return _mm_slli_epi32(q, shift);
+}
+
+void GeneralSse2(uint32_t* dst, const uint32_t* src, int count, int alpha) {
+  const __m128 quadAlpha = _mm_set1_ps(static_cast<float>(alpha));
+  const __m128i top = _mm_set1_epi32(static_cast<int>(kTopByte));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128 a = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(s, 24)), quadAlpha);
+    const __m128 b = _mm_sub_ps(_mm_set1_ps(kFullCoverageF), a);
+    __m128i out = _mm_and_si128(d, top);
+    out = _mm_or_si128(out, GeneralChannelSse2(s, d, a, b, 0));
+    out = _mm_or_si128(out, GeneralChannelSse2(s, d, a, b, 8));
+    out = _mm_or_si128(out, GeneralChannelSse2(s, d, a, b, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+  }
+  GeneralScalar(dst + i, src + i, count - i, alpha);
+}
+
 // ---- AVX2: eight pixels per step ---------------------------------------------------------
 
 #define LUMORA_AVX2 __attribute__((target("avx2")))
@@ -236,6 +284,40 @@ LUMORA_AVX2 void PixelAlphaAvx2(uint32_t* dst, const uint32_t* src, int count) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
   }
   if (i < count) PixelAlphaSse2(dst + i, src + i, count - i);
+}
+
+LUMORA_AVX2 inline __m256i GeneralChannelAvx2(__m256i s, __m256i d, __m256 a, __m256 b,
+                                              int shift) {
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  const __m256 sf = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(s, shift), byte));
+  const __m256 df = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(d, shift), byte));
+  const __m256 x = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(sf, a), _mm256_mul_ps(df, b)),
+                                 _mm256_set1_ps(kHalfCoverageF));
+  __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(x, _mm256_set1_ps(kInverseCoverage)));
+  const __m256 r =
+      _mm256_sub_ps(x, _mm256_mul_ps(_mm256_cvtepi32_ps(q), _mm256_set1_ps(kFullCoverageF)));
+  q = _mm256_sub_epi32(
+      q, _mm256_castps_si256(_mm256_cmp_ps(r, _mm256_set1_ps(kFullCoverageF), _CMP_GE_OQ)));
+  q = _mm256_add_epi32(q, _mm256_castps_si256(_mm256_cmp_ps(r, _mm256_setzero_ps(), _CMP_LT_OQ)));
+  return _mm256_slli_epi32(q, shift);
+}
+
+LUMORA_AVX2 void GeneralAvx2(uint32_t* dst, const uint32_t* src, int count, int alpha) {
+  const __m256 quadAlpha = _mm256_set1_ps(static_cast<float>(alpha));
+  const __m256i top = _mm256_set1_epi32(static_cast<int>(kTopByte));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256 a = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(s, 24)), quadAlpha);
+    const __m256 b = _mm256_sub_ps(_mm256_set1_ps(kFullCoverageF), a);
+    __m256i out = _mm256_and_si256(d, top);
+    out = _mm256_or_si256(out, GeneralChannelAvx2(s, d, a, b, 0));
+    out = _mm256_or_si256(out, GeneralChannelAvx2(s, d, a, b, 8));
+    out = _mm256_or_si256(out, GeneralChannelAvx2(s, d, a, b, 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+  }
+  GeneralSse2(dst + i, src + i, count - i, alpha);
 }
 
 #undef LUMORA_AVX2
@@ -346,13 +428,11 @@ bool PrepareItem(const QuadDraw& draw, Item& item) {
   return true;
 }
 
-void GeneralSpan(uint32_t* dst, const uint32_t* src, int count, int alpha) {
-  const auto quadAlpha = static_cast<uint32_t>(alpha);
-  for (int i = 0; i < count; ++i) {
-    const uint32_t pixelAlpha = src[i] >> 24;
-    if (pixelAlpha == 0) continue;
-    dst[i] = pixelAlpha == kOpaque ? BlendUniformPixel(src[i], dst[i], quadAlpha)
-                                   : BlendPixel(src[i], dst[i], quadAlpha);
+void GeneralSpan(BlendPath path, uint32_t* dst, const uint32_t* src, int count, int alpha) {
+  switch (path) {
+    case BlendPath::Avx2: GeneralAvx2(dst, src, count, alpha); break;
+    case BlendPath::Sse2: GeneralSse2(dst, src, count, alpha); break;
+    case BlendPath::Reference: GeneralScalar(dst, src, count, alpha); break;
   }
 }
 
@@ -364,7 +444,7 @@ void DrawItemRow(BlendPath path, uint32_t* row, int y, const Item& item) {
   // Screen column of sprite column sx.
   const int toScreen = item.x0 - item.spriteX0;
   if (image.shape != AlphaShape::Mixed) {
-    GeneralSpan(row + item.x0, spriteRow + item.spriteX0, item.x1 - item.x0, item.alpha);
+    GeneralSpan(path, row + item.x0, spriteRow + item.spriteX0, item.x1 - item.x0, item.alpha);
     return;
   }
   const int sy = item.spriteY0 + (y - item.y0);
@@ -376,7 +456,7 @@ void DrawItemRow(BlendPath path, uint32_t* row, int y, const Item& item) {
     uint32_t* dst = row + a + toScreen;
     const uint32_t* src = spriteRow + a;
     if (item.kind == Item::General) {
-      GeneralSpan(dst, src, b - a, item.alpha);
+      GeneralSpan(path, dst, src, b - a, item.alpha);
     } else if (run.opaque) {
       for (int i = 0; i < b - a; ++i) dst[i] = src[i] & kColourBytes;
     } else if (path == BlendPath::Avx2) {
@@ -606,6 +686,10 @@ void BuildSpriteImage(const uint8_t* rgba, int width, int height, SpriteImage& o
 void BlendRowUniform(BlendPath path, uint32_t* dst, const uint32_t* src, int count, int k) {
   const UniformLayer layer{src, k};
   BlendRowLayers(path, dst, count, &layer, 1);
+}
+
+void BlendRowGeneral(BlendPath path, uint32_t* dst, const uint32_t* src, int count, int alpha) {
+  GeneralSpan(path, dst, src, count, alpha);
 }
 
 void BlendRowPixelAlpha(BlendPath path, uint32_t* dst, const uint32_t* src, int count) {

@@ -96,6 +96,8 @@ void ComposeQuads(uint32_t* framebuffer, const QuadDraw* draws, size_t count,
 void BlendRowUniform(BlendPath path, uint32_t* dst, const uint32_t* src, int count, int k);
 // The same with k = each source pixel's alpha.
 void BlendRowPixelAlpha(BlendPath path, uint32_t* dst, const uint32_t* src, int count);
+// The definition itself (BlendPixel) for quad alpha 0..255, whatever the pixels' alpha.
+void BlendRowGeneral(BlendPath path, uint32_t* dst, const uint32_t* src, int count, int alpha);
 
 // One uniform-alpha layer of a fused pass: its pixels under the span and its k.
 struct UniformLayer {

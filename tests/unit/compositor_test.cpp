@@ -293,6 +293,61 @@ TEST_F(CompositorTest, RowPrimitivesAreExactForEveryInput) {
   }
 }
 
+// The general blend (neither alpha 255) through each path against the definition: every
+// (src, dst, pixel alpha) for a few quad alphas, and every (pixel alpha, quad alpha) for a
+// sample of colour pairs. Three channels carry three different pairs per pixel.
+TEST_F(CompositorTest, GeneralRowBlendIsExact) {
+  auto pack = [](int pairIndex, uint32_t alpha, uint32_t& src, uint32_t& dst) {
+    src = alpha << 24;
+    dst = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+      const int pair = (pairIndex * 3 + ch) % 65536;
+      src |= static_cast<uint32_t>(pair >> 8) << (8 * ch);
+      dst |= static_cast<uint32_t>(pair & 0xFF) << (8 * ch);
+    }
+  };
+  constexpr int kPixelsPerAlpha = 65536 / 3 + 1;
+  for (const core::BlendPath path :
+       {core::BlendPath::Reference, core::BlendPath::Sse2, core::BlendPath::Avx2}) {
+    if (!core::BlendPathAvailable(path)) continue;
+    SCOPED_TRACE(static_cast<int>(path));
+    std::vector<uint32_t> src(256 * kPixelsPerAlpha);
+    std::vector<uint32_t> start(src.size());
+    for (uint32_t alpha = 0; alpha < 256; ++alpha)
+      for (int i = 0; i < kPixelsPerAlpha; ++i)
+        pack(i, alpha, src[alpha * kPixelsPerAlpha + i], start[alpha * kPixelsPerAlpha + i]);
+    for (const int quadAlpha : {5, 128, 254}) {
+      std::vector<uint32_t> dst = start;
+      core::BlendRowGeneral(path, dst.data() + 1, src.data() + 1, static_cast<int>(src.size()) - 1,
+                            quadAlpha);
+      int wrong = 0;
+      for (size_t i = 1; i < src.size(); ++i)
+        if (dst[i] != core::BlendPixel(src[i], start[i], static_cast<uint32_t>(quadAlpha))) ++wrong;
+      ASSERT_EQ(wrong, 0) << "quad alpha " << quadAlpha;
+    }
+    std::mt19937 random(5);
+    std::vector<int> pairs(12);
+    for (int& p : pairs) p = static_cast<int>(random() % 65536);
+    for (int quadAlpha = 0; quadAlpha < 256; ++quadAlpha) {
+      std::vector<uint32_t> rowSrc;
+      std::vector<uint32_t> rowStart;
+      for (uint32_t alpha = 0; alpha < 256; ++alpha)
+        for (const int p : pairs) {
+          uint32_t a, b;
+          pack(p, alpha, a, b);
+          rowSrc.push_back(a);
+          rowStart.push_back(b);
+        }
+      std::vector<uint32_t> dst = rowStart;
+      core::BlendRowGeneral(path, dst.data(), rowSrc.data(), static_cast<int>(dst.size()), quadAlpha);
+      int wrong = 0;
+      for (size_t i = 0; i < dst.size(); ++i)
+        if (dst[i] != core::BlendPixel(rowSrc[i], rowStart[i], static_cast<uint32_t>(quadAlpha))) ++wrong;
+      ASSERT_EQ(wrong, 0) << "quad alpha " << quadAlpha;
+    }
+  }
+}
+
 // The rule's integer form itself against the floating-point statement, over every input.
 TEST(BlendDefinition, IntegerFormRoundsToNearest) {
   const int alphas[] = {0, 1, 2, 17, 64, 127, 128, 129, 190, 200, 254, 255};
