@@ -1,0 +1,74 @@
+// Event routing of the SDL backend: keys, mouse motion and buttons of the display's window go
+// to the input core; window events to the display and the desktop windows.
+#include <SDL.h>
+
+#include "platform/core/input_events.h"
+#include "platform/input.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace {
+
+// Whether the input core holds the mouse (relative motion, pointer hidden).
+bool mouseCaptureWanted = false;
+
+// The PC scan-code number of a key, 0 for keys the game never asks for.
+int KeyNumber(SDL_Scancode scancode) { return scancode == SDL_SCANCODE_ESCAPE ? kKeyEscape : 0; }
+
+bool FromDisplay(Uint32 windowId) {
+  return windowId != 0 && windowId == sdl::DisplayWindowId();
+}
+
+}  // namespace
+
+namespace sdl {
+
+void HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      if (FromDisplay(event.window.windowID)) {
+        OnDisplayWindowEvent(event.window);
+      } else if (IsDesktopWindow(event.window.windowID)) {
+        OnDesktopWindowEvent(event.window);
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      // Keys typed into a desktop window of a suspension are not the game's.
+      if (FromDisplay(event.key.windowID) && event.key.repeat == 0) {
+        if (int key = KeyNumber(event.key.keysym.scancode); key != 0)
+          core::OnKeyEvent(key, event.type == SDL_KEYDOWN);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (FromDisplay(event.motion.windowID)) core::OnMouseMotion(event.motion.xrel, event.motion.yrel);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (FromDisplay(event.button.windowID))
+        core::OnMouseButton(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      OnRenderDeviceReset();
+      break;
+    default:
+      // SDL_QUIT comes only from close requests (signals keep their default action): ignored
+      // like every close request.
+      break;
+  }
+}
+
+void HandlePendingEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+void ApplyMouseCapture() {
+  if (DisplayWindowId() != 0) SDL_SetRelativeMouseMode(mouseCaptureWanted ? SDL_TRUE : SDL_FALSE);
+}
+
+}  // namespace sdl
+
+void BackendSetMouseCaptured(bool captured) {
+  mouseCaptureWanted = captured;
+  sdl::ApplyMouseCapture();
+}

@@ -1,0 +1,191 @@
+// Desktop windows: the window titled with the game's name that stands minimized in the task
+// bar during a suspension, and the wait until the player restores it.
+#include <SDL.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long OpenWindow waits for the window manager to carry out the minimize, when it asks a
+// second time, and how long the window must then stay quiet for its mapping to be over.
+constexpr auto kMinimizeLimit = std::chrono::milliseconds(1500);
+constexpr auto kMinimizeRetry = std::chrono::milliseconds(500);
+constexpr auto kSettleTime = std::chrono::milliseconds(100);
+constexpr int kEventPollMs = 10;
+// With no window minimized there is nothing the player could restore: WaitWindowEvent takes
+// what arrives within this time instead of waiting for ever.
+constexpr int kShortWaitMs = 100;
+
+struct DesktopWindow {
+  SDL_Window* window = nullptr;
+  Uint32 id = 0;
+  bool minimized = false;  // as the window manager last reported it
+  bool settled = false;    // the events of its first mapping have been read
+  bool hidden = false;     // taken off the screen while the display is shown
+};
+
+std::map<int, DesktopWindow> windows;
+
+DesktopWindow* FindById(Uint32 id) {
+  for (auto& [number, slot] : windows)
+    if (slot.id == id) return &slot;
+  return nullptr;
+}
+
+void CloseWindow(int windowId) {
+  auto it = windows.find(windowId);
+  if (it == windows.end()) return;
+  SDL_DestroyWindow(it->second.window);
+  windows.erase(it);
+}
+
+bool IsMinimized(const DesktopWindow& slot) {
+  return (SDL_GetWindowFlags(slot.window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+// Reads events until the window manager has minimized the window and the window has been quiet
+// for a moment, so that the exposures and focus changes of its brief first showing are not
+// taken for a restore later. A window manager that never minimizes it leaves it normal.
+void AwaitMinimized(DesktopWindow& slot) {
+  const auto start = Clock::now();
+  auto lastEvent = start;
+  bool askedAgain = false;
+  for (;;) {
+    const auto now = Clock::now();
+    const bool minimized = IsMinimized(slot);
+    if ((minimized && now - lastEvent >= kSettleTime) || now - start >= kMinimizeLimit) return;
+    if (!minimized && !askedAgain && now - start >= kMinimizeRetry) {
+      SDL_MinimizeWindow(slot.window);
+      askedAgain = true;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kEventPollMs)) {
+      sdl::HandleEvent(event);
+      if (event.type == SDL_WINDOWEVENT && event.window.windowID == slot.id) lastEvent = Clock::now();
+    }
+  }
+}
+
+bool AnyMinimized() {
+  for (const auto& [number, slot] : windows)
+    if (slot.minimized && !slot.hidden) return true;
+  return false;
+}
+
+// The window an input or window event belongs to, 0 for events of no window.
+Uint32 EventWindow(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT: return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return event.key.windowID;
+    case SDL_TEXTINPUT: return event.text.windowID;
+    case SDL_MOUSEMOTION: return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return event.button.windowID;
+    case SDL_MOUSEWHEEL: return event.wheel.windowID;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+namespace sdl {
+
+bool IsDesktopWindow(Uint32 windowId) { return windowId != 0 && FindById(windowId) != nullptr; }
+
+void OnDesktopWindowEvent(const SDL_WindowEvent& event) {
+  DesktopWindow* slot = FindById(event.windowID);
+  if (!slot || !slot->settled || slot->hidden) return;
+  switch (event.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      slot->minimized = true;
+      break;
+    // A minimized window is unmapped: it can be shown, exposed or focused only after a
+    // restore, so these count as one for window managers that never report the restore.
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      slot->minimized = false;
+      break;
+    default:
+      break;  // close requests change nothing
+  }
+}
+
+void HideDesktopWindows() {
+  for (auto& [number, slot] : windows) {
+    if (slot.hidden) continue;
+    slot.hidden = true;
+    slot.minimized = false;
+    SDL_HideWindow(slot.window);
+  }
+}
+
+}  // namespace sdl
+
+int OpenWindow(int windowId, int x, int y, int width, int height, std::u16string_view title,
+               int flags) {
+  CloseWindow(windowId);
+  if (!sdl::StartVideo()) return 0;
+  const std::string caption = Utf16ToUtf8(title);
+  SDL_Window* window = SDL_CreateWindow(caption.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN);
+  if (!window) return 0;
+  DesktopWindow& slot = windows[windowId];
+  slot = DesktopWindow{window, SDL_GetWindowID(window)};
+  // Window managers may ignore a window that asks to start minimized (openbox shows it
+  // normally): show it, then minimize it.
+  SDL_ShowWindow(window);
+  if (flags & kWindowMinimized) {
+    SDL_MinimizeWindow(window);
+    AwaitMinimized(slot);
+  }
+  slot.minimized = IsMinimized(slot);
+  slot.settled = true;
+  return 1;
+}
+
+int WaitWindowEvent() {
+  SDL_Event event;
+  if (!sdl::StartVideo()) {
+    SDL_Delay(kShortWaitMs);
+    return 0;
+  }
+  if (!AnyMinimized()) {
+    if (!SDL_WaitEventTimeout(&event, kShortWaitMs)) return 0;
+    sdl::HandleEvent(event);
+    return static_cast<int>(event.type);
+  }
+  for (;;) {
+    if (!SDL_WaitEvent(&event)) {
+      // The event queue is broken; do not spin on it.
+      SDL_Delay(kShortWaitMs);
+      return 0;
+    }
+    sdl::HandleEvent(event);
+    if (sdl::IsDesktopWindow(EventWindow(event))) return static_cast<int>(event.type);
+  }
+}
+
+int WindowState(int windowId) {
+  auto it = windows.find(windowId);
+  if (it == windows.end() || it->second.hidden) return kWindowNormal;
+  if (it->second.minimized) return kWindowStateMinimized;
+  return (SDL_GetWindowFlags(it->second.window) & SDL_WINDOW_MAXIMIZED) ? kWindowMaximized
+                                                                        : kWindowNormal;
+}
+
+void CloseAllWindows() {
+  for (auto& [number, slot] : windows) SDL_DestroyWindow(slot.window);
+  windows.clear();
+}
