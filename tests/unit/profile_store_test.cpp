@@ -205,6 +205,26 @@ TEST_F(ProfileStoreTest, WriteProtectedFileIsLeftUnchangedAndTheSlotFree) {
   EXPECT_EQ(FolderListing("Data"), std::vector<std::string>{"Profiles.cfg"});
 }
 
+// Not even readable: the open fails, the save tries to create the file on close, finds one it
+// cannot open, and must not put a new file in its place.
+TEST_F(ProfileStoreTest, UnreadableFileIsNeverReplaced) {
+  const std::string before = "[Spiel 1]\nProfileName=Anna\n";
+  WriteBytes(kProfilesPath, before);
+  fs::permissions(kProfilesPath, fs::perms::none);
+  fs::permissions("Data", fs::perms::all);
+  const int result = RunUnprivileged([] {
+    slotNames = {u"a", u"b", u"c"};
+    LoadSlotNames();
+    if (slotNames != Names{u"a", u"b", u"c"}) return 1;
+    SaveProfileName(u"Spiel 2", u"Bert");
+    return 0;
+  });
+  if (result == kCannotDropPrivileges) GTEST_SKIP() << "cannot become an unprivileged user";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadBytes(kProfilesPath), before);
+  EXPECT_EQ(FolderListing("Data"), std::vector<std::string>{"Profiles.cfg"});
+}
+
 TEST_F(ProfileStoreTest, FileHeldByAnotherInstanceIsReadButNotWritten) {
   const std::string before = "[Spiel 1]\nProfileName=Anna\n";
   WriteBytes(kProfilesPath, before);
