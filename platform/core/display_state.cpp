@@ -22,6 +22,8 @@ uint32_t* Framebuffer() {
 
 void SetDisplayOpen(bool open) {
   DrawQueuedQuads();
+  // Sprites live only while a display is open, however it comes to be closed.
+  if (!open) ReleaseAllSprites();
   displayOpen = open;
   displayActive = open;
   if (open) std::fill(framebuffer.begin(), framebuffer.end(), 0u);

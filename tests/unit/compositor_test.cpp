@@ -499,6 +499,11 @@ TEST_F(CompositorTest, ClosingTheDisplayReleasesSpritesButQuadsKeepTheirIds) {
 
   FreeAllQuads();
   EXPECT_EQ(core::QuadCount(), 0u);
+
+  // However the display ends (here the test backend's reset), its sprites go with it.
+  ASSERT_TRUE(CreateSprite(24, 8, 8, kPictureFlags));
+  headless::Reset();
+  EXPECT_EQ(core::SpriteCount(), 0u);
 }
 
 TEST_F(CompositorTest, RemakingASpriteReleasesTheOldOne) {
