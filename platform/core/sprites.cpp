@@ -132,7 +132,6 @@ void ClearFrame(uint32_t pixel) {
 bool AccessSpritePixels(int spriteId, SpritePixels& out) {
   Sprite* sprite = FindSprite(spriteId);
   if (sprite == nullptr) return false;
-  DrawQueuedQuads();
   out.width = sprite->width;
   out.height = sprite->height;
   out.flags = sprite->flags;
@@ -143,7 +142,7 @@ bool AccessSpritePixels(int spriteId, SpritePixels& out) {
 void SpritePixelsChanged(int spriteId) {
   Sprite* sprite = FindSprite(spriteId);
   if (sprite == nullptr) return;
-  DrawQueuedQuads();
+  DrawQueuedQuads();  // queued draws still show the pixels as they were
   RebuildDerived(*sprite);
 }
 
@@ -210,7 +209,7 @@ bool LoadSpriteFromMemory(int spriteId, const uint8_t* png, size_t size, int fla
 }
 
 bool CreateQuad(int quadId, int spriteId) {
-  core::DrawQueuedQuads();
+  // Queued draws hold their sprite's pixels, not the quad: rebinding does not disturb them.
   core::quads.erase(quadId);
   const Sprite* sprite = core::FindSprite(spriteId);
   if (sprite == nullptr || !(sprite->flags & QuadCapable)) return false;
@@ -254,6 +253,5 @@ int SpritesOverlap(int spriteA, int xA, int yA, int spriteB, int xB, int yB) {
 }
 
 void FreeAllQuads() {
-  core::DrawQueuedQuads();
   core::quads.clear();
 }

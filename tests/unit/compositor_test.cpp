@@ -461,6 +461,18 @@ TEST_F(CompositorTest, QuadsCountOnlyInsideABatchThatCanDraw) {
   EndQuadBatch();
   EXPECT_EQ(Pixel(30, 0), FromRgb(1, 2, 3));
   EXPECT_EQ(Pixel(40, 0), FromRgb(9, 9, 9));
+
+  // A sprite painted in the middle of a batch: quads drawn before show the old pixels.
+  ASSERT_NE(BeginQuadBatch(), 0);
+  DrawQuad(2, 50, 0, 255);
+  core::SpritePixels pixels;
+  ASSERT_TRUE(core::AccessSpritePixels(1, pixels));
+  std::memset(pixels.rgba, 7, 4 * 4 * 4);
+  core::SpritePixelsChanged(1);
+  DrawQuad(2, 60, 0, 255);
+  EndQuadBatch();
+  EXPECT_EQ(Pixel(50, 0), FromRgb(9, 9, 9));
+  EXPECT_EQ(Pixel(60, 0), FromRgb(7, 7, 7));
 }
 
 TEST_F(CompositorTest, EmptyOrRefusedQuadsDrawNothing) {
