@@ -467,7 +467,7 @@ TEST_F(CompositorTest, QuadsCountOnlyInsideABatchThatCanDraw) {
   DrawQuad(2, 50, 0, 255);
   core::SpritePixels pixels;
   ASSERT_TRUE(core::AccessSpritePixels(1, pixels));
-  std::memset(pixels.rgba, 7, 4 * 4 * 4);
+  for (int i = 0; i < 4 * 4; ++i) std::memcpy(pixels.rgba + 4 * i, Rgba{7, 7, 7, 255}.data(), 4);
   core::SpritePixelsChanged(1);
   DrawQuad(2, 60, 0, 255);
   EndQuadBatch();
