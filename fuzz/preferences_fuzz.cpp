@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/files.h"
@@ -19,13 +20,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string folderForRuns;
+
+void RemoveFolderForRuns() {
+  std::error_code ignored;
+  fs::remove_all(folderForRuns, ignored);
+}
+
 const std::string& FolderForRuns() {
-  static const std::string folder = [] {
+  if (folderForRuns.empty()) {
     std::string pattern = (fs::temp_directory_path() / "lumora-prefs-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return folder;
+    folderForRuns = pattern;
+    std::atexit(RemoveFolderForRuns);
+  }
+  return folderForRuns;
 }
 
 void WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
