@@ -109,11 +109,8 @@ bool DecodeOggVorbis(const uint8_t* data, size_t size, PcmTrack& track) {
   if (!data || size == 0) return false;
   MemoryStream stream{data, size, 0};
   OpenedStream opened;
-  if (ov_open_callbacks(&stream, &opened.file, nullptr, 0, kMemoryCallbacks) != 0) {
-    // libvorbisfile has already cleared the structure; nothing of ours needs closing.
-    std::memset(&opened.file, 0, sizeof(opened.file));
-    return false;
-  }
+  // A failed open leaves the structure cleared, so clearing it again on the way out is safe.
+  if (ov_open_callbacks(&stream, &opened.file, nullptr, 0, kMemoryCallbacks) != 0) return false;
   OggVorbis_File& vf = opened.file;
   // libvorbisfile can leave a chained file past a first section that fits one page; decoding
   // must begin at the first sample. An unseekable damaged file decodes from where it stands.

@@ -1,0 +1,29 @@
+// Fuzz target for the Ogg Vorbis loader: whole-track decoding from memory and conversion to
+// the mix format, with the promises the slots rely on checked on every decoded track.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/core/sound_core.h"
+
+// libvorbisfile 1.3.7 loses a link's serial-number list (and sometimes its headers) when a
+// later link of a chained file fails to open; the loss is inside the library, bounded per
+// open, and the game opens two files a run.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  core::PcmTrack track;
+  if (!core::DecodeOggVorbis(data, size, track)) return 0;
+  const size_t frameBytes = static_cast<size_t>(track.channels) * sizeof(int16_t);
+  if (track.frames == 0 || track.channels < 1 || track.rate < 1 ||
+      track.frames * frameBytes > core::kMaxPcmBytes ||
+      track.samples.size() != track.frames * static_cast<size_t>(track.channels))
+    std::abort();
+  if (core::ConvertToMixFormat(track)) {
+    if (track.channels != core::kMixChannels || track.rate != core::kMixRate || track.frames == 0 ||
+        track.frames * core::kMixFrameBytes > core::kMaxMixBytes ||
+        track.samples.size() != track.frames * core::kMixChannels)
+      std::abort();
+  }
+  return 0;
+}
