@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -154,23 +155,36 @@ void BM_LoadSound(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSound)->Unit(benchmark::kMillisecond)->MinTime(5);
 
-// The two alternated within one loop, so drifts of the machine hit both alike; the counter
-// is LoadSound's time over the bare decode's, minus one.
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The two alternated within one loop, so drifts of a shared machine hit both alike. Counters:
+// LoadSound's time over the bare decode's, minus one, in CPU time of this thread and in wall
+// time.
 void BM_LoadSoundOverBare(benchmark::State& state) {
   StartSound();
   const std::vector<uint8_t> bytes = ReadAll(Track(44100));
   using Clock = std::chrono::steady_clock;
-  double bare = 0, load = 0;
+  double bareWall = 0, loadWall = 0, bareCpu = 0, loadCpu = 0;
   for (auto _ : state) {
+    const double c0 = ThreadCpuSeconds();
     const auto t0 = Clock::now();
     BareDecode(bytes);
+    const double c1 = ThreadCpuSeconds();
     const auto t1 = Clock::now();
     if (Load(44100) != 1) state.SkipWithError("LoadSound failed");
+    const double c2 = ThreadCpuSeconds();
     const auto t2 = Clock::now();
-    bare += std::chrono::duration<double>(t1 - t0).count();
-    load += std::chrono::duration<double>(t2 - t1).count();
+    bareWall += std::chrono::duration<double>(t1 - t0).count();
+    loadWall += std::chrono::duration<double>(t2 - t1).count();
+    bareCpu += c1 - c0;
+    loadCpu += c2 - c1;
   }
-  state.counters["overhead_pct"] = 100.0 * (load / bare - 1.0);
+  state.counters["overhead_cpu_pct"] = 100.0 * (loadCpu / bareCpu - 1.0);
+  state.counters["overhead_wall_pct"] = 100.0 * (loadWall / bareWall - 1.0);
 }
 BENCHMARK(BM_LoadSoundOverBare)->Unit(benchmark::kMillisecond)->MinTime(10);
 
