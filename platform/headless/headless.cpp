@@ -1,6 +1,7 @@
 // The test backend: everything the game sees of the outside world, simulated in memory and
 // driven by a script of per-frame events.
 #include "platform/headless/headless.h"
+#include "platform/headless/sound_headless.h"
 
 #include <png.h>
 
@@ -119,6 +120,7 @@ EventKind ParseKind(const std::string& word, int& operands) {
 }  // namespace
 
 void Reset() {
+  ResetSound();
   state = State{};
   core::SetDisplayOpen(false);
   core::ResetInput();

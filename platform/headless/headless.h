@@ -51,7 +51,8 @@ struct Event {
 };
 
 // Back to start-up conditions: 32-bit 60 Hz desktop, every facility available, tick 0,
-// 1000/60 ms per frame, no script, empty logs, display and windows closed, input reset.
+// 1000/60 ms per frame, no script, empty logs, display and windows closed, input reset, every
+// sound slot empty.
 void Reset();
 
 void FailFacility(Facility facility);
