@@ -1,6 +1,11 @@
 // The intro's timing and motion, driven by the virtual tick counter.
 #include <gmock/gmock.h>
 
+#include <map>
+
+#include "assets/sprite_catalogue.h"
+#include "platform/core/sprite_store.h"
+
 #include "platform/input.h"
 #include "scenes/intro.h"
 #include "shell/screen.h"
@@ -86,6 +91,61 @@ TEST_F(IntroTest, OtherDisplaySizesMoveNothing) {
   EXPECT_EQ(RunIntroScene(), 0);
   EXPECT_EQ(Layout.emblemTop, Point{});
   EXPECT_EQ(Layout.emblemLeft, Point{});
+}
+
+}  // namespace
+
+namespace {
+
+// The title fades in by the tick counter: a fully opaque logo pixel below the emblem shows the
+// logo's colour scaled by the fade's alpha over black.
+class IntroPictureTest : public IntroTest {
+ protected:
+  void SetUp() override {
+    IntroTest::SetUp();
+    LoadSprites();
+  }
+};
+
+TEST_F(IntroPictureTest, TitleFadesInByElapsedTime) {
+  core::SpritePixels logo;
+  ASSERT_TRUE(core::AccessSpritePixels(8, logo));
+  // A fully opaque logo pixel whose screen position lies below the finished emblem.
+  int lx = -1;
+  int ly = -1;
+  for (int y = logo.height - 1; y >= 0 && lx < 0; --y) {
+    for (int x = 0; x < logo.width; ++x) {
+      const uint8_t* p = logo.rgba + 4 * (static_cast<size_t>(y) * logo.width + x);
+      if (p[3] == 255 && Layout.titleLogo.y + y > 470 && p[0] + p[1] + p[2] > 300) {
+        lx = x;
+        ly = y;
+        break;
+      }
+    }
+  }
+  ASSERT_GE(lx, 0);
+  const uint8_t* src = logo.rgba + 4 * (static_cast<size_t>(ly) * logo.width + lx);
+  const int sx = Layout.titleLogo.x + lx;
+  const int sy = Layout.titleLogo.y + ly;
+
+  headless::SetMsPerFrame(100.0);  // frame k is drawn at 100 k ms
+  std::map<int, uint32_t> shown;   // frame -> pixel
+  headless::SetFrameHook([&](int frame) {
+    shown[frame - 1] = headless::CaptureFrame()[static_cast<size_t>(sy) * 1024 + sx];
+  });
+  RunIntroScene();
+
+  const std::pair<int, int> fade[] = {{69, 0},   {70, 5},   {71, 25},  {72, 50},
+                                      {75, 125}, {79, 225}, {80, 255}, {200, 255}};
+  for (auto [frame, alpha] : fade) {
+    uint32_t expected = 0;
+    for (int c = 0; c < 3; ++c) {
+      // Coverage 255 * alpha over black, rounded to nearest.
+      const uint32_t value = (src[c] * 255u * static_cast<uint32_t>(alpha) + 32512u) / 65025u;
+      expected |= value << (16 - 8 * c);
+    }
+    EXPECT_EQ(shown[frame] & 0xFFFFFFu, expected) << "frame " << frame << " alpha " << alpha;
+  }
 }
 
 }  // namespace
