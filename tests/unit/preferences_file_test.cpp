@@ -14,7 +14,13 @@
 
 #include "platform/files.h"
 
+#include "tests/support/file_bytes.h"
+
 namespace {
+
+using testfiles::FolderListing;
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -23,19 +29,6 @@ constexpr std::u16string_view kPath = u"Data\\Prefs.cfg";
 constexpr const char* kNativePath = "Data/Prefs.cfg";
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kHeader = kBom + "\r\n";
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
 
 // Each test runs in a fresh folder holding an empty "Data" folder.
 class PreferencesFileTest : public ::testing::Test {
