@@ -2,9 +2,9 @@
 // 1024 x 768 framebuffer, letterboxed in black, one frame per refresh.
 #include <SDL.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/core/display_state.h"
@@ -23,7 +23,7 @@ constexpr int kDefaultRefreshRate = 60;
 constexpr auto kDeviceLossStep = std::chrono::milliseconds(1);
 constexpr auto kDeviceLossLimit = std::chrono::milliseconds(32);
 // Frames per check that a renderer's vsync really waits: a run of frames faster than
-// three quarters of the refresh means it does not, and the display paces itself.
+// nine tenths of the refresh means it does not, and the display paces itself.
 constexpr int kVsyncCheckFrames = 30;
 constexpr uint32_t kFramebufferFormat = SDL_PIXELFORMAT_RGB888;
 constexpr int kFramebufferPitch = core::kScreenWidth * 4;
@@ -41,10 +41,11 @@ struct Display {
   SDL_Texture* texture = nullptr;
   bool texturesLost = false;
   SDL_Surface* picture = nullptr;  // the framebuffer as a surface, for scaled blits
-  bool rendererWaits = false;      // the renderer was made with vsync
+  bool rendererWaits = false;      // the renderer was made with vsync and says it has it
   bool selfPaced = false;          // PresentFrame waits for the refresh deadline itself
   Clock::duration period{};
   Clock::time_point deadline{};
+  Clock::time_point lastShown{};
   int checkedFrames = 0;
   Clock::time_point checkStart{};
 };
@@ -115,14 +116,49 @@ bool ShowPicture() {
   return display.path == Path::Surface ? PresentThroughSurface() : PresentThroughRenderer();
 }
 
+// Index of the render driver with that name, -1 when this SDL has none.
+int RenderDriverIndex(std::string_view name) {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name) return i;
+  }
+  return -1;
+}
+
+// True when the current OpenGL context rasterises on the processor (Mesa's llvmpipe,
+// softpipe, swrast): scaling through it costs more than SDL's own software renderer.
+bool OpenGlRunsOnProcessor() {
+  constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  if (!name) return false;
+  const std::string_view renderer(name);
+  for (std::string_view soft : {"llvmpipe", "softpipe", "swrast"})
+    if (renderer.find(soft) != std::string_view::npos) return true;
+  return false;
+}
+
+// OpenGL on a window made for it when a graphics processor does the work, else the software
+// renderer: both take the window as it is (other drivers would re-create it).
 bool OpenRenderer(bool vsync) {
-  // A driver without vsync is still better than none: the display then paces itself.
-  if (vsync) display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!display.renderer) display.renderer = SDL_CreateRenderer(display.window, -1, 0);
+  const bool openGlWindow = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_OPENGL) != 0;
+  const int openGl = openGlWindow ? RenderDriverIndex("opengl") : -1;
+  if (openGl >= 0 && vsync) {
+    display.renderer = SDL_CreateRenderer(display.window, openGl, SDL_RENDERER_PRESENTVSYNC);
+    SDL_RendererInfo info;
+    display.rendererWaits = display.renderer && SDL_GetRendererInfo(display.renderer, &info) == 0 &&
+                            (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  }
+  if (!display.renderer && openGl >= 0) display.renderer = SDL_CreateRenderer(display.window, openGl, 0);
+  if (display.renderer && OpenGlRunsOnProcessor()) {
+    SDL_DestroyRenderer(display.renderer);
+    display.renderer = nullptr;
+    display.rendererWaits = false;
+  }
+  if (!display.renderer)
+    display.renderer = SDL_CreateRenderer(display.window, RenderDriverIndex("software"), 0);
   if (!display.renderer) return false;
-  SDL_RendererInfo info;
-  display.rendererWaits = vsync && SDL_GetRendererInfo(display.renderer, &info) == 0 &&
-                          (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   return SDL_RenderSetLogicalSize(display.renderer, core::kScreenWidth, core::kScreenHeight) == 0 &&
          MakeTexture();
 }
@@ -138,7 +174,11 @@ void DiscardDisplay() {
 // Sleeps until the next refresh deadline when the display paces itself. A frame later than
 // one whole refresh starts a new run of deadlines instead of hurrying to catch up.
 void AwaitRefresh() {
-  if (!display.selfPaced) return;
+  if (!display.selfPaced) {
+    // Until the renderer's vsync has proved itself, never more than two frames per refresh.
+    if (display.rendererWaits) std::this_thread::sleep_until(display.lastShown + display.period / 2);
+    return;
+  }
   const auto now = Clock::now();
   if (display.deadline == Clock::time_point{} || now > display.deadline + display.period) {
     display.deadline = now;
@@ -150,6 +190,7 @@ void AwaitRefresh() {
 // After each frame shown: the next deadline, or a check that the renderer's vsync really held
 // the frames back (it does not on virtual and software displays).
 void FrameShown() {
+  display.lastShown = Clock::now();
   if (display.selfPaced) {
     display.deadline += display.period;
     return;
@@ -158,7 +199,7 @@ void FrameShown() {
   const auto now = Clock::now();
   if (display.checkedFrames == 0) display.checkStart = now;
   if (++display.checkedFrames <= kVsyncCheckFrames) return;
-  if ((now - display.checkStart) * 4 < display.period * kVsyncCheckFrames * 3) {
+  if ((now - display.checkStart) * 10 < display.period * kVsyncCheckFrames * 9) {
     display.selfPaced = true;
     display.deadline = now + display.period;
   }
@@ -206,20 +247,26 @@ int OpenDisplay(int width, int height, int depth, std::u16string_view title, int
   // Before the display window exists: hiding a window makes SDL re-apply the full-screen
   // state of every other window, which unsettles a display window still being mapped.
   sdl::HideDesktopWindows();
+  // A screen of the picture's size takes the picture as it is, through the window surface;
+  // any other size is scaled by a renderer. A renderer that needs OpenGL would otherwise
+  // re-create the window behind SDL's back, which can wait for ever on a map notification
+  // under some window managers, so the window is made for OpenGL from the start.
+  const bool exactScreen = desktop.w == width && desktop.h == height;
   const std::string caption = Utf16ToUtf8(title);
-  display.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
-                                    SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), width, height,
-                                    SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (!display.window) return 0;
+  const auto makeWindow = [&](Uint32 extraFlags) {
+    display.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
+                                      SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), width, height,
+                                      SDL_WINDOW_FULLSCREEN_DESKTOP | extraFlags);
+    return display.window != nullptr;
+  };
+  const bool madeForOpenGl = !exactScreen && makeWindow(SDL_WINDOW_OPENGL);
+  if (!madeForOpenGl && !makeWindow(0)) return 0;
   display.windowId = SDL_GetWindowID(display.window);
   display.picture = SDL_CreateRGBSurfaceWithFormatFrom(core::Framebuffer(), core::kScreenWidth,
                                                        core::kScreenHeight, 32, kFramebufferPitch,
                                                        kFramebufferFormat);
-  int windowWidth = 0;
-  int windowHeight = 0;
-  SDL_GetWindowSize(display.window, &windowWidth, &windowHeight);
   bool ready = false;
-  if (windowWidth == width && windowHeight == height) {
+  if (exactScreen) {
     display.path = Path::Surface;
     ready = SDL_GetWindowSurface(display.window) != nullptr;
   }
