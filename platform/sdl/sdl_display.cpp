@@ -71,11 +71,14 @@ bool PresentThroughSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(display.window);
   if (!surface) return false;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  // Taking the framebuffer completes the frame's queued drawing, also for the scaled blit of
+  // display.picture, which wraps the same pixels.
+  const uint32_t* pixels = core::Framebuffer();
   int result = 0;
   if (surface->w == core::kScreenWidth && surface->h == core::kScreenHeight) {
     // Same format: a plain copy of the rows; a 16-bit desktop converts on the way.
     result = SDL_ConvertPixels(core::kScreenWidth, core::kScreenHeight, kFramebufferFormat,
-                               core::Framebuffer(), kFramebufferPitch, surface->format->format,
+                               pixels, kFramebufferPitch, surface->format->format,
                                surface->pixels, surface->pitch);
   } else {
     // The window manager gave the window another size after all.
