@@ -97,7 +97,7 @@ std::string FirstDifference(const std::vector<uint32_t>& a, const std::vector<ui
 
 // ---- PNG writing for the decoder tests ---------------------------------------------------
 
-struct PngSpec {
+struct PngFormat {
   int width;
   int height;
   int colourType;
@@ -117,7 +117,7 @@ void AppendBytes(png_structp png, png_bytep data, size_t length) {
 void NoFlush(png_structp) {}
 
 // Encodes rows already packed in the PNG's own sample layout.
-std::vector<uint8_t> EncodePng(const PngSpec& spec, const std::vector<std::vector<uint8_t>>& rows) {
+std::vector<uint8_t> EncodePng(const PngFormat& format, const std::vector<std::vector<uint8_t>>& rows) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -126,17 +126,17 @@ std::vector<uint8_t> EncodePng(const PngSpec& spec, const std::vector<std::vecto
     return {};
   }
   png_set_write_fn(png, &out, AppendBytes, NoFlush);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, format.width, format.height, format.bitDepth, format.colourType,
+               format.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty())
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-  if (!spec.paletteAlpha.empty())
-    png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()),
+  if (!format.palette.empty())
+    png_set_PLTE(png, info, format.palette.data(), static_cast<int>(format.palette.size()));
+  if (!format.paletteAlpha.empty())
+    png_set_tRNS(png, info, format.paletteAlpha.data(), static_cast<int>(format.paletteAlpha.size()),
                  nullptr);
-  if (spec.greyKey) {
+  if (format.greyKey) {
     png_color_16 key{};
-    key.gray = static_cast<png_uint_16>(spec.greyKeyValue);
+    key.gray = static_cast<png_uint_16>(format.greyKeyValue);
     png_set_tRNS(png, info, nullptr, 0, &key);
   }
   png_write_info(png, info);
@@ -638,7 +638,7 @@ TEST_F(CompositorTest, FlagRulesDecideTheAlpha) {
 TEST_F(CompositorTest, DecodesEveryColourTypeToRgba) {
   struct Case {
     const char* what;
-    PngSpec spec;
+    PngFormat format;
     std::vector<std::vector<uint8_t>> rows;
     std::vector<Rgba> want;  // row-major
     bool keepsOwnAlpha;
@@ -669,19 +669,19 @@ TEST_F(CompositorTest, DecodesEveryColourTypeToRgba) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto png = EncodePng(c.spec, c.rows);
+    const auto png = EncodePng(c.format, c.rows);
     ASSERT_FALSE(png.empty());
     ASSERT_TRUE(LoadSpriteFromMemory(9, png.data(), png.size(), kPictureFlags));
     core::SpritePixels pixels;
     ASSERT_TRUE(core::AccessSpritePixels(9, pixels));
-    ASSERT_EQ(pixels.width, c.spec.width);
-    ASSERT_EQ(pixels.height, c.spec.height);
+    ASSERT_EQ(pixels.width, c.format.width);
+    ASSERT_EQ(pixels.height, c.format.height);
     EXPECT_EQ((pixels.flags & OwnAlpha) != 0, c.keepsOwnAlpha);
-    for (int i = 0; i < c.spec.width * c.spec.height; ++i) {
+    for (int i = 0; i < c.format.width * c.format.height; ++i) {
       Rgba want = c.want[i];
       // Without alpha in the file the transparent colour decides.
       if (!c.keepsOwnAlpha) want[3] = (want[0] | want[1] | want[2]) ? 255 : 0;
-      EXPECT_EQ(SpritePixel(9, i % c.spec.width, i / c.spec.width), want) << "pixel " << i;
+      EXPECT_EQ(SpritePixel(9, i % c.format.width, i / c.format.width), want) << "pixel " << i;
     }
   }
 }
@@ -725,7 +725,7 @@ TEST_F(CompositorTest, BadPicturesLeaveTheIdEmpty) {
   EXPECT_FALSE(LoadSpriteFromMemory(7, notPng, sizeof notPng, kPictureFlags));
 
   // A header that claims a picture too large to accept.
-  PngSpec huge{9000, 1, PNG_COLOR_TYPE_GRAY, 8};
+  PngFormat huge{9000, 1, PNG_COLOR_TYPE_GRAY, 8};
   const auto wide = EncodePng(huge, {std::vector<uint8_t>(9000, 3)});
   ASSERT_FALSE(wide.empty());
   EXPECT_FALSE(LoadSpriteFromMemory(7, wide.data(), wide.size(), kPictureFlags));
