@@ -1,10 +1,14 @@
 // Small file helpers for tests that check files byte by byte.
 #pragma once
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace testfiles {
@@ -31,5 +35,42 @@ inline std::vector<std::string> FolderListing(const std::string& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// A fresh temporary folder holding an empty "Data" folder, the working directory for the
+// object's life; afterwards the previous working directory is back and the folder is gone
+// (folders made unwritable inside it are made writable again first).
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& prefix) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(path_);
+    fs::create_directory("Data");
+  }
+
+  ~ScratchFolder() {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+    for (auto it = fs::recursive_directory_iterator(path_, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+      if (it->is_directory(ignored) && !it->is_symlink(ignored))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(path_, ignored);
+  }
+
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
 
 }  // namespace testfiles

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,7 @@ fs::perms ModeOf(const std::string& path) { return fs::status(path).permissions(
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lumora-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
-    fs::create_directory("Data");
+    scratch_.emplace("lumora-files");
     ClearFileFaults();
   }
 
@@ -43,12 +39,10 @@ class FilesTest : public ::testing::Test {
     CloseGameFile(first_);
     CloseGameFile(second_);
     ClearFileFaults();
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
+    scratch_.reset();
   }
 
-  fs::path folder_;
-  fs::path previous_;
+  std::optional<testfiles::ScratchFolder> scratch_;
   GameFile first_;
   GameFile second_;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,24 +35,17 @@ const std::string kHeader = kBom + "\r\n";
 class PreferencesFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lumora-prefs-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
-    fs::create_directory("Data");
+    scratch_.emplace("lumora-prefs");
     ClearFileFaults();
   }
 
   void TearDown() override {
     ClosePreferences();
     ClearFileFaults();
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
+    scratch_.reset();
   }
 
-  fs::path folder_;
-  fs::path previous_;
+  std::optional<testfiles::ScratchFolder> scratch_;
 };
 
 PreferenceEntry Group(std::string name) { return {EntryKind::Group, {}, std::move(name)}; }

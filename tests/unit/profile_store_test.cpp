@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,13 +67,8 @@ int RunUnprivileged(const std::function<int()>& body) {
 class ProfileStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lumora-profiles-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    fs::permissions(folder_, fs::perms::all);  // reachable by the unprivileged child
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
-    fs::create_directory("Data");
+    scratch_.emplace("lumora-profiles");
+    fs::permissions(scratch_->path(), fs::perms::all);  // reachable by the unprivileged child
     headless::Reset();
     InitSettings();
     InitCaptions();
@@ -82,11 +78,7 @@ class ProfileStoreTest : public ::testing::Test {
   void TearDown() override {
     ClosePreferences();
     ClearFileFaults();
-    fs::current_path(previous_);
-    for (const auto& entry : fs::recursive_directory_iterator(folder_))
-      if (entry.is_directory() && !entry.is_symlink())
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
+    scratch_.reset();
   }
 
   void UseLanguage(std::u16string language) {
@@ -94,8 +86,7 @@ class ProfileStoreTest : public ::testing::Test {
     InitCaptions();
   }
 
-  fs::path folder_;
-  fs::path previous_;
+  std::optional<testfiles::ScratchFolder> scratch_;
 };
 
 TEST_F(ProfileStoreTest, PathAndGroupsComeFromSettingsAndCaptions) {
