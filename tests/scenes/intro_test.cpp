@@ -10,6 +10,7 @@
 #include "scenes/intro.h"
 #include "shell/screen.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -146,6 +147,20 @@ TEST_F(IntroPictureTest, TitleFadesInByElapsedTime) {
     }
     EXPECT_EQ(shown[frame] & 0xFFFFFFu, expected) << "frame " << frame << " alpha " << alpha;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IntroPictureTest, FinishedEmblemUnderTheTitle) {
+  std::vector<uint32_t> frame;
+  headless::SetFrameHook([&](int n) {
+    if (n == 601) frame = headless::CaptureFrame();  // frame 600: 10 s in, all in place
+  });
+  RunIntroScene();
+  ASSERT_EQ(frame.size(), 1024u * 768u);
+  EXPECT_TRUE(golden::MatchesGolden(frame, "intro-title"));
 }
 
 }  // namespace
