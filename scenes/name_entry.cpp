@@ -1,14 +1,118 @@
-// The name-entry scene. For now it shows only the shared background and the pointer and
-// returns 0 when Escape is released.
-#include "scenes/name_entry.h"
+// The name-entry scene: a grid of 52 letter keys, a back key, the letters chosen so far on a
+// name bar and, once there is a letter, an erase key and a save key.
+#include <string>
 
-#include "scenes/empty_scene.h"
+#include "platform/drawing.h"
+#include "platform/input.h"
+#include "platform/sprites.h"
+#include "scenes/captions.h"
+#include "scenes/layout.h"
+#include "scenes/name_entry.h"
 #include "shell/frame.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr int kNameBarQuad = 38;
+constexpr int kNameBarX = 250;
+constexpr int kNameBarY = 100;
+
+constexpr int kButtonSprite = 27;
+constexpr int kButtonQuad = 28;
+constexpr int kButtonHoverQuad = 30;
+constexpr int kBackKeyX = 100;
+constexpr int kBackKeyY = 100;
+constexpr int kBackTextX = 120;
+constexpr int kBackTextY = 105;
+
+// LetterKey: key k (row k / 13, column k % 13) has its test sprite at 47 + 4k, its normal quad
+// at 48 + 4k and its hovered quad at 50 + 4k.
+constexpr int kKeyRows = 4;
+constexpr int kKeyColumns = 13;
+constexpr int kFirstKeySprite = 47;
+constexpr int kFirstKeyQuad = 48;
+constexpr int kFirstKeyHoverQuad = 50;
+constexpr int kKeyIdStep = 4;
+constexpr int kGridX = 260;
+constexpr int kGridY = 200;
+constexpr int kKeyPitch = 50;
+
+// LetterResult values.
+constexpr int32_t kResultEscape = 0;
+constexpr int32_t kResultBack = 1;
+constexpr int32_t kResultFirstLetter = 2;
+constexpr int32_t kResultErase = 100;
+constexpr int32_t kResultSave = 101;
+
+constexpr int kHeadingFont = 43;
+constexpr int kTextFont = 42;
+constexpr std::u16string_view kHeadingText = u"Name ?";
+constexpr std::u16string_view kCountLabel = u"Number of characters: ";
+constexpr int kCountX = 10;
+constexpr int kCountY = 10;
+constexpr int32_t kShowCount = 1;
+
+// The back key, the letter grid and, with at least one letter, erase and save: each tested
+// and drawn in this order, so a click goes to the first key under the pointer.
+void DrawKeys(int32_t& result) {
+  ClickableElement(kButtonSprite, kBackKeyX, kBackKeyY, kButtonQuad, kButtonHoverQuad,
+                   kResultBack, result);
+  for (int row = 0; row < kKeyRows; ++row) {
+    for (int column = 0; column < kKeyColumns; ++column) {
+      const int k = kKeyColumns * row + column;
+      ClickableElement(kFirstKeySprite + kKeyIdStep * k, kGridX + kKeyPitch * column,
+                       kGridY + kKeyPitch * row, kFirstKeyQuad + kKeyIdStep * k,
+                       kFirstKeyHoverQuad + kKeyIdStep * k, kResultFirstLetter + k, result);
+    }
+  }
+  if (NameBuffer.letterCount >= 1) {
+    ClickableElement(kButtonSprite, Layout.eraseButton.x, Layout.eraseButton.y, kButtonQuad,
+                     kButtonHoverQuad, kResultErase, result);
+    ClickableElement(kButtonSprite, Layout.saveButton.x, Layout.saveButton.y, kButtonQuad,
+                     kButtonHoverQuad, kResultSave, result);
+  }
+}
+
+void DrawChosenLetters() {
+  for (int32_t i = 0; i < NameBuffer.letterCount && i < kMaxNameLetters; ++i) {
+    const auto at = static_cast<size_t>(i);
+    DrawQuad(NameBuffer.letterQuad[at], Layout.letterX[at], Layout.letterY, 255);
+  }
+}
+
+void DrawTexts() {
+  BeginScreenText();
+  SetDrawingFont(FontHandle(kHeadingFont));
+  DrawText(Layout.heading.x, Layout.heading.y, kHeadingText);
+  SetDrawingFont(FontHandle(kTextFont));
+  DrawText(kBackTextX, kBackTextY, Captions.back);
+  if (NameBuffer.letterCount >= 1) {
+    DrawText(Layout.eraseText.x, Layout.eraseText.y, Captions.delete_);
+    DrawText(Layout.saveText.x, Layout.saveText.y, Captions.save);
+  }
+  if (GameSettings.showCharacterCount == kShowCount) {
+    const std::string digits = std::to_string(NameBuffer.letterCount);
+    std::u16string text(kCountLabel);
+    text.append(digits.begin(), digits.end());
+    DrawText(kCountX, kCountY, text);
+  }
+  EndDrawing();
+}
+
+}  // namespace
 
 int32_t RunNameEntry() {
   int32_t result = -1;
   while (result < 0) {
-    if (EmptySceneFrame()) result = 0;
+    BeginMenuFrame();
+    DrawQuad(kNameBarQuad, kNameBarX, kNameBarY, 255);
+    DrawKeys(result);
+    DrawChosenLetters();
+    EndQuadBatch();
+    DrawTexts();
+    DrawCursorPass();
+    // Escape wins over a key clicked in the same frame.
+    if (KeyReleased(kKeyEscape)) result = kResultEscape;
     SuspendIfInactive();
   }
   return result;
