@@ -1,14 +1,79 @@
-// The start confirmation. For now it shows only the shared background and the pointer and
-// returns 0 when Escape is released.
+// The start confirmation: the chosen slot shown as a card (label on a tab, profile name on a
+// panel) in the place of slot 1's menu row, with a back button to the save-slot menu.
 #include "scenes/start_confirm.h"
 
-#include "scenes/empty_scene.h"
+#include <array>
+
+#include "platform/drawing.h"
+#include "platform/input.h"
+#include "platform/sprites.h"
+#include "profiles/profile_store.h"
+#include "scenes/captions.h"
+#include "scenes/layout.h"
 #include "shell/frame.h"
+#include "shell/main_loop.h"
+
+namespace {
+
+constexpr int32_t kStillRunning = -1;
+constexpr int32_t kBackResult = 2;
+constexpr int32_t kEscapeResult = 0;
+
+constexpr int kOpaque = 255;
+constexpr int kCardTabQuad = 28;
+constexpr int kCardPanelQuad = 40;
+constexpr int kMenuButtonSprite = 27;
+constexpr int kMenuButtonQuad = 28;
+constexpr int kMenuButtonHoverQuad = 30;
+constexpr int kSmallTabQuad = 34;
+constexpr int kHeadingFont = 43;
+constexpr int kTextFont = 42;
+
+// The card and its label stand where slot 1's button and label stand in the menu.
+constexpr Point kCard{100, 100};
+constexpr Point kCardLabel{120, 105};
+
+// The card, the back button (which may take the click) and the small tab, in the open batch.
+void DrawCardQuads(int32_t& result) {
+  DrawQuad(kCardTabQuad, kCard.x, kCard.y, kOpaque);
+  DrawQuad(kCardPanelQuad, kCard.x, kCard.y, kOpaque);
+  ClickableElement(kMenuButtonSprite, Layout.copyButton.x, Layout.copyButton.y, kMenuButtonQuad,
+                   kMenuButtonHoverQuad, kBackResult, result);
+  DrawQuad(kSmallTabQuad, Layout.nameTab1.x, Layout.nameTab1.y, kOpaque);
+}
+
+// The profile name of every slot whose label is the chosen one; none when no label matches.
+void DrawChosenSlotName() {
+  const std::array<const std::u16string*, 3> labels = {&Captions.slotLabel1, &Captions.slotLabel2,
+                                                       &Captions.slotLabel3};
+  for (size_t slot = 0; slot < labels.size(); ++slot)
+    if (currentSlotLabel == *labels[slot])
+      DrawText(Layout.nameText1.x, Layout.nameText1.y, slotNames[slot]);
+}
+
+void DrawCardTexts() {
+  BeginScreenText();
+  SetDrawingFont(FontHandle(kHeadingFont));
+  DrawText(Layout.heading.x, Layout.heading.y, Captions.startGame);
+  SetDrawingFont(FontHandle(kTextFont));
+  DrawText(kCardLabel.x, kCardLabel.y, currentSlotLabel);
+  DrawText(Layout.copyText.x, Layout.copyText.y, Captions.back);
+  DrawChosenSlotName();
+  EndDrawing();
+}
+
+}  // namespace
 
 int32_t RunStartConfirm() {
-  int32_t result = -1;
+  int32_t result = kStillRunning;
   while (result < 0) {
-    if (EmptySceneFrame()) result = 0;
+    BeginMenuFrame();
+    DrawCardQuads(result);
+    EndQuadBatch();
+    DrawCardTexts();
+    DrawCursorPass();
+    // Escape wins over a click taken in the same frame.
+    if (KeyReleased(kKeyEscape)) result = kEscapeResult;
     SuspendIfInactive();
   }
   return result;
