@@ -51,6 +51,7 @@ void DrawChosenSlotName() {
       DrawText(Layout.nameText1.x, Layout.nameText1.y, slotNames[slot]);
 }
 
+// The text pass: heading, the card's label, the back button's text and the slot's name.
 void DrawCardTexts() {
   BeginScreenText();
   SetDrawingFont(FontHandle(kHeadingFont));
