@@ -381,7 +381,7 @@ TEST_F(SlotMenuLoopTest, CopyDeleteAndOptionsShowTheMenuAgainUnchanged) {
     SceneState = SlotMenu;
     currentSlotLabel = u"Spiel 2";
     NameBuffer.letterCount = 3;
-    // Over delete until frame 1, over the clicked button for the click, then as above.
+    // The same path with a click on the button (frames 2 to 6) in between.
     headless::LoadScript(MoveTo(1, PointerX(kDelete), PointerY(kDelete)) + ClickOn(2, button) +
                          MoveTo(10, 600, 400));
     int passes = 0;
