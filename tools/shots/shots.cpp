@@ -1,6 +1,9 @@
 // Renders chosen frames of each scene on the headless backend into PNG files:
 //   shots <output folder> [profiles file to use as Data/Profiles.cfg]
-// Each picture is the frame as it would be shown: taken when the next frame is presented.
+// Without a profiles file, slots 1 and 3 hold sample names. Each picture is the frame as it
+// would be shown: taken when the next frame is presented.
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/sprites.h"
+#include "profiles/profile_store.h"
 #include "scenes/captions.h"
 #include "scenes/layout.h"
 #include "scenes/name_entry.h"
@@ -44,6 +48,7 @@ bool Render(const Shot& shot, const std::filesystem::path& out) {
   headless::Reset();
   ResetMainLoop();
   RunGameStartup();
+  LoadSlotNames();
   SceneState = shot.scene;
   if (shot.scene == StartConfirm) currentSlotLabel = Captions.slotLabel1;
   const int32_t letters[] = {48 + 4 * 11, 152 + 4 * 20, 152 + 4 * 12, 152 + 4 * 14,
@@ -78,13 +83,25 @@ int main(int argc, char** argv) {
   std::filesystem::path out = std::filesystem::absolute(argv[1]);
   std::filesystem::create_directories(out);
   // Run inside a scratch working directory so that no real profiles are touched.
-  std::filesystem::path work = std::filesystem::temp_directory_path() / "lumora-shots";
-  std::filesystem::remove_all(work);
+  std::string pattern = (std::filesystem::temp_directory_path() / "lumora-shots-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::cerr << "shots: cannot make a scratch folder\n";
+    return 1;
+  }
+  const std::filesystem::path work = pattern;
   std::filesystem::create_directories(work / "Data");
-  if (argc >= 3) std::filesystem::copy_file(argv[2], work / "Data" / "Profiles.cfg");
+  const std::filesystem::path profiles = work / "Data" / "Profiles.cfg";
+  if (argc >= 3) {
+    std::filesystem::copy_file(argv[2], profiles);
+  } else {
+    std::ofstream(profiles, std::ios::binary)
+        << "\xEF\xBB\xBF\r\n[Spiel 1]\r\nProfileName = Anna\r\n[Spiel 3]\r\nProfileName = Veydrin\r\n";
+  }
   std::filesystem::current_path(work);
 
   bool ok = true;
   for (const auto& shot : kShots) ok = Render(shot, out) && ok;
+  std::filesystem::current_path(out);
+  std::filesystem::remove_all(work);
   return ok ? 0 : 1;
 }
