@@ -269,7 +269,9 @@ TEST_F(NameEntryTest, KeyUShowsItsHoverLook) {
   for (int y = 0; y < hover.height; ++y) {
     for (int x = 0; x < hover.width; ++x) {
       // The pointer is drawn over the key with its top-left at the key's corner.
-      if (SpritePixel(normal, x, y) >> 24 != 0 || SpritePixel(cursor, x, y) >> 24 != 0) continue;
+      const bool underPointer =
+          x < cursor.width && y < cursor.height && SpritePixel(cursor, x, y) >> 24 != 0;
+      if (SpritePixel(normal, x, y) >> 24 != 0 || underPointer) continue;
       const uint32_t background = At(away, kKeyU.x + x, kKeyU.y + y);
       EXPECT_EQ(core::BlendPixel(SpritePixel(hover, x, y), background, 255) & 0xFFFFFFu,
                 At(hovered, kKeyU.x + x, kKeyU.y + y))
