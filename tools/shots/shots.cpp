@@ -40,7 +40,7 @@ const Shot kShots[] = {
     {"intro-emblem.png", Intro, 200, ""},
     {"intro-title.png", Intro, 600, ""},
     {"menu.png", SlotMenu, 90, "frame 1 move 160 160\n"},
-    {"name-entry.png", NameEntry, 90, "frame 1 move 560 250\n", 6},
+    {"name-entry.png", NameEntry, 90, "frame 1 move 612 262\n", 6},
     {"start-confirm.png", StartConfirm, 90, "frame 1 move 170 305\n"},
 };
 
