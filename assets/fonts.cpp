@@ -12,11 +12,11 @@ struct FontFamily {
   int base;
 };
 
-constexpr FontFamily kFamilies[] = {{u"Runica", 0}, {u"Arial", 34}};
+constexpr FontFamily kFamilies[] = {{u"Runica", RunicaBase}, {u"Arial", ArialBase}};
 constexpr int kSmallestSize = 8;
 constexpr int kLargestSize = 24;
 
-static_assert(FontSlotFor(34, kLargestSize, true) == kFontSlotCount - 1);
+static_assert(FontSlotFor(ArialBase, kLargestSize, true) == kFontSlotCount - 1);
 
 }  // namespace
 

@@ -4,7 +4,6 @@
 #include "assets/embedded_images.h"
 #include "platform/drawing.h"
 #include "platform/sprites.h"
-#include "shell/frame.h"
 #include "shell/settings.h"
 
 namespace {
@@ -12,23 +11,14 @@ namespace {
 constexpr int kPictureFlags = QuadCapable | OwnAlpha;
 constexpr int kCursorFlags = QuadCapable;
 
-constexpr int kEmblemSprite = 0;
-constexpr int kEmblemQuads[] = {3, 5, 7};
-constexpr int kTitleSprite = 8;
-constexpr int kTitleQuad = 9;
-constexpr int kPanelSprite = 22;
-constexpr int kPanelQuad = 23;
-constexpr int kCloudSprite = 24;
-constexpr int kCloudQuads[] = {25, 26};
+using namespace catalogue;
+
+constexpr int kEmblemQuads[] = {TopPieceQuad, LeftPieceQuad, RightPieceQuad};
+constexpr int kCloudQuads[] = {CloudQuadA, CloudQuadB};
 // Buttons, tabs, name bar and confirmation panel: sprites 27, 29, ..., 39, each shown by the
 // quad one above.
-constexpr int kFirstBarSprite = 27;
-constexpr int kLastBarSprite = 39;
-// Letter keys: for letter k, sprites 47 + 4k (normal) and 49 + 4k (hovered), quads one above.
-constexpr int kLetterCount = 52;
-constexpr int kFirstLetterSprite = 47;
-constexpr int kLetterIdStep = 4;
-constexpr int kHoverOffset = 2;
+constexpr int kFirstBarSprite = ButtonSprite;
+constexpr int kLastBarSprite = ConfirmPanelSprite;
 
 constexpr uint32_t kCursorRing = Rgb(200, 200, 200);
 constexpr uint32_t kCursorDot = Rgb(0, 160, 50);
@@ -57,16 +47,15 @@ int32_t LoadSprites() {
   for (const EmbeddedImage& image : EmbeddedImages())
     LoadSpriteFromMemory(image.spriteId, image.data, image.size, kPictureFlags);
 
-  for (int quad : kEmblemQuads) CreateQuad(quad, kEmblemSprite);
-  CreateQuad(kTitleQuad, kTitleSprite);
-  CreateQuad(kPanelQuad, kPanelSprite);
-  for (int quad : kCloudQuads) CreateQuad(quad, kCloudSprite);
+  for (int quad : kEmblemQuads) CreateQuad(quad, EmblemSprite);
+  CreateQuad(TitleQuad, TitleSprite);
+  CreateQuad(PanelQuad, PanelSprite);
+  for (int quad : kCloudQuads) CreateQuad(quad, CloudSprite);
   for (int sprite = kFirstBarSprite; sprite <= kLastBarSprite; sprite += 2)
     CreateQuad(sprite + 1, sprite);
-  for (int letter = 0; letter < kLetterCount; ++letter) {
-    const int normal = kFirstLetterSprite + kLetterIdStep * letter;
-    CreateQuad(normal + 1, normal);
-    CreateQuad(normal + kHoverOffset + 1, normal + kHoverOffset);
+  for (int letter = 0; letter < LetterKeyCount; ++letter) {
+    CreateQuad(LetterKeyQuad(letter), LetterKeySprite(letter));
+    CreateQuad(LetterKeyHoverQuad(letter), LetterKeyHoverSprite(letter));
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "assets/sprite_catalogue.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -15,10 +16,6 @@
 
 namespace {
 
-constexpr int kTopPieceQuad = 3;
-constexpr int kLeftPieceQuad = 5;
-constexpr int kRightPieceQuad = 7;
-constexpr int kTitleQuad = 9;
 constexpr int kIntroTrack = 0;
 constexpr uint32_t kIntroLengthMs = 27000;
 
@@ -74,10 +71,10 @@ int32_t RunIntroScene() {
     Animate(elapsedMs, titleAlpha);
 
     BeginQuadBatch();
-    DrawQuad(kTopPieceQuad, Layout.emblemTop.x, Layout.emblemTop.y, 255);
-    DrawQuad(kLeftPieceQuad, Layout.emblemLeft.x, Layout.emblemLeft.y, 255);
-    DrawQuad(kRightPieceQuad, Layout.emblemRight.x, Layout.emblemRight.y, 255);
-    DrawQuad(kTitleQuad, Layout.titleLogo.x, Layout.titleLogo.y, titleAlpha);
+    DrawQuad(catalogue::TopPieceQuad, Layout.emblemTop.x, Layout.emblemTop.y, 255);
+    DrawQuad(catalogue::LeftPieceQuad, Layout.emblemLeft.x, Layout.emblemLeft.y, 255);
+    DrawQuad(catalogue::RightPieceQuad, Layout.emblemRight.x, Layout.emblemRight.y, 255);
+    DrawQuad(catalogue::TitleQuad, Layout.titleLogo.x, Layout.titleLogo.y, titleAlpha);
     EndQuadBatch();
 
     if (elapsedMs >= kIntroLengthMs) result = 0;

@@ -2,6 +2,8 @@
 // name bar and, once there is a letter, an erase key and a save key.
 #include <string>
 
+#include "assets/fonts.h"
+#include "assets/sprite_catalogue.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/sprites.h"
@@ -13,39 +15,23 @@
 
 namespace {
 
-constexpr int kNameBarQuad = 38;
+using namespace catalogue;
+
 constexpr int kNameBarX = 250;
 constexpr int kNameBarY = 100;
 
-constexpr int kButtonSprite = 27;
-constexpr int kButtonQuad = 28;
-constexpr int kButtonHoverQuad = 30;
 constexpr int kBackKeyX = 100;
 constexpr int kBackKeyY = 100;
 constexpr int kBackTextX = 120;
 constexpr int kBackTextY = 105;
 
-// LetterKey: key k (row k / 13, column k % 13) has its test sprite at 47 + 4k, its normal quad
-// at 48 + 4k and its hovered quad at 50 + 4k.
+// Key k stands in row k / 13, column k % 13; its test sprite is its normal picture.
 constexpr int kKeyRows = 4;
 constexpr int kKeyColumns = 13;
-constexpr int kFirstKeySprite = 47;
-constexpr int kFirstKeyQuad = 48;
-constexpr int kFirstKeyHoverQuad = 50;
-constexpr int kKeyIdStep = 4;
 constexpr int kGridX = 260;
 constexpr int kGridY = 200;
 constexpr int kKeyPitch = 50;
 
-// LetterResult values.
-constexpr int32_t kResultEscape = 0;
-constexpr int32_t kResultBack = 1;
-constexpr int32_t kResultFirstLetter = 2;
-constexpr int32_t kResultErase = 100;
-constexpr int32_t kResultSave = 101;
-
-constexpr int kHeadingFont = 43;
-constexpr int kTextFont = 42;
 constexpr std::u16string_view kHeadingText = u"Name ?";
 constexpr std::u16string_view kCountLabel = u"Number of characters: ";
 constexpr int kCountX = 10;
@@ -55,21 +41,21 @@ constexpr int32_t kShowCount = 1;
 // The back key, the letter grid and, with at least one letter, erase and save: each tested
 // and drawn in this order, so a click goes to the first key under the pointer.
 void DrawKeys(int32_t& result) {
-  ClickableElement(kButtonSprite, kBackKeyX, kBackKeyY, kButtonQuad, kButtonHoverQuad,
-                   kResultBack, result);
+  ClickableElement(ButtonSprite, kBackKeyX, kBackKeyY, ButtonQuad, ButtonHoverQuad,
+                   LetterResultBack, result);
   for (int row = 0; row < kKeyRows; ++row) {
     for (int column = 0; column < kKeyColumns; ++column) {
       const int k = kKeyColumns * row + column;
-      ClickableElement(kFirstKeySprite + kKeyIdStep * k, kGridX + kKeyPitch * column,
-                       kGridY + kKeyPitch * row, kFirstKeyQuad + kKeyIdStep * k,
-                       kFirstKeyHoverQuad + kKeyIdStep * k, kResultFirstLetter + k, result);
+      ClickableElement(LetterKeySprite(k), kGridX + kKeyPitch * column, kGridY + kKeyPitch * row,
+                       LetterKeyQuad(k), LetterKeyHoverQuad(k), LetterResultFirstLetter + k,
+                       result);
     }
   }
   if (NameBuffer.letterCount >= 1) {
-    ClickableElement(kButtonSprite, Layout.eraseButton.x, Layout.eraseButton.y, kButtonQuad,
-                     kButtonHoverQuad, kResultErase, result);
-    ClickableElement(kButtonSprite, Layout.saveButton.x, Layout.saveButton.y, kButtonQuad,
-                     kButtonHoverQuad, kResultSave, result);
+    ClickableElement(ButtonSprite, Layout.eraseButton.x, Layout.eraseButton.y, ButtonQuad,
+                     ButtonHoverQuad, LetterResultErase, result);
+    ClickableElement(ButtonSprite, Layout.saveButton.x, Layout.saveButton.y, ButtonQuad,
+                     ButtonHoverQuad, LetterResultSave, result);
   }
 }
 
@@ -82,9 +68,9 @@ void DrawChosenLetters() {
 
 void DrawTexts() {
   BeginScreenText();
-  SetDrawingFont(FontHandle(kHeadingFont));
+  SetDrawingFont(FontHandle(HeadingFontSlot));
   DrawText(Layout.heading.x, Layout.heading.y, kHeadingText);
-  SetDrawingFont(FontHandle(kTextFont));
+  SetDrawingFont(FontHandle(TextFontSlot));
   DrawText(kBackTextX, kBackTextY, Captions.back);
   if (NameBuffer.letterCount >= 1) {
     DrawText(Layout.eraseText.x, Layout.eraseText.y, Captions.delete_);
@@ -105,14 +91,14 @@ int32_t RunNameEntry() {
   int32_t result = -1;
   while (result < 0) {
     BeginMenuFrame();
-    DrawQuad(kNameBarQuad, kNameBarX, kNameBarY, 255);
+    DrawQuad(NameBarQuad, kNameBarX, kNameBarY, 255);
     DrawKeys(result);
     DrawChosenLetters();
     EndQuadBatch();
     DrawTexts();
     DrawCursorPass();
     // Escape wins over a key clicked in the same frame.
-    if (KeyReleased(kKeyEscape)) result = kResultEscape;
+    if (KeyReleased(kKeyEscape)) result = LetterResultEscape;
     SuspendIfInactive();
   }
   return result;

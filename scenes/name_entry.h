@@ -8,6 +8,14 @@
 
 constexpr int32_t kMaxNameLetters = 10;
 
+// LetterResult: what one run of the name entry reports.
+constexpr int32_t LetterResultEscape = 0;
+constexpr int32_t LetterResultBack = 1;
+constexpr int32_t LetterResultFirstLetter = 2;  // letter key k gives 2 + k
+constexpr int32_t LetterResultLastLetter = 53;
+constexpr int32_t LetterResultErase = 100;
+constexpr int32_t LetterResultSave = 101;
+
 // Positions 0 .. letterCount - 1 are in use; letterQuad holds the normal quad of each letter.
 struct NameBufferRecord {
   int32_t letterCount = 0;

@@ -1,4 +1,5 @@
 // The main loop's handling of name-entry results: letters, erase, save, back.
+#include "assets/sprite_catalogue.h"
 #include "profiles/profile_store.h"
 #include "scenes/name_entry.h"
 #include "shell/main_loop.h"
@@ -7,23 +8,16 @@ NameBufferRecord NameBuffer;
 
 namespace {
 
-constexpr int32_t kResultEscape = 0;
-constexpr int32_t kResultBack = 1;
-constexpr int32_t kResultFirstLetter = 2;
-constexpr int32_t kResultLastLetter = 53;
-constexpr int32_t kResultErase = 100;
-constexpr int32_t kResultSave = 101;
-
-constexpr int32_t kFirstUpperQuad = 48;   // A
-constexpr int32_t kFirstLowerQuad = 152;  // a
 constexpr int32_t kLettersPerCase = 26;
 
 }  // namespace
 
 std::u16string LetterChar(int32_t quadId) {
   for (int32_t k = 0; k < kLettersPerCase; ++k) {
-    if (quadId == kFirstUpperQuad + 4 * k) return std::u16string(1, static_cast<char16_t>(u'A' + k));
-    if (quadId == kFirstLowerQuad + 4 * k) return std::u16string(1, static_cast<char16_t>(u'a' + k));
+    if (quadId == catalogue::LetterKeyQuad(k))
+      return std::u16string(1, static_cast<char16_t>(u'A' + k));
+    if (quadId == catalogue::LetterKeyQuad(kLettersPerCase + k))
+      return std::u16string(1, static_cast<char16_t>(u'a' + k));
   }
   return {};
 }
@@ -36,18 +30,18 @@ std::u16string BuildProfileName() {
 }
 
 void HandleNameEntryResult(int32_t result) {
-  if (result == kResultEscape || result == kResultBack) {
+  if (result == LetterResultEscape || result == LetterResultBack) {
     SceneState = SlotMenu;
     NameBuffer.letterCount = 0;
-  } else if (result >= kResultFirstLetter && result <= kResultLastLetter) {
+  } else if (result >= LetterResultFirstLetter && result <= LetterResultLastLetter) {
     if (NameBuffer.letterCount < kMaxNameLetters) {
       NameBuffer.letterQuad[static_cast<size_t>(NameBuffer.letterCount)] =
-          kFirstUpperQuad + 4 * (result - kResultFirstLetter);
+          catalogue::LetterKeyQuad(result - LetterResultFirstLetter);
       ++NameBuffer.letterCount;
     }
-  } else if (result == kResultErase) {
+  } else if (result == LetterResultErase) {
     if (NameBuffer.letterCount > 0) --NameBuffer.letterCount;
-  } else if (result == kResultSave) {
+  } else if (result == LetterResultSave) {
     SaveProfileName(currentSlotLabel, BuildProfileName());
     SceneState = SlotMenu;
   }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "assets/fonts.h"
+#include "assets/sprite_catalogue.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/sprites.h"
@@ -16,18 +18,9 @@
 
 namespace {
 
-constexpr int kButtonHitSprite = 27;
-constexpr int kButtonQuad = 28;
-constexpr int kButtonHoverQuad = 30;
-constexpr int kSlotHitSprite = 31;
-constexpr int kSlotQuad = 32;
-constexpr int kSlotHoverQuad = 36;
-constexpr int kNameTabQuad = 34;
-constexpr int kNameBarQuad = 38;
-constexpr int kOpaque = 255;
+using namespace catalogue;
 
-constexpr int kHeadingFont = 43;  // "Arial" 12 bold
-constexpr int kTextFont = 42;     // "Arial" 12
+constexpr int kOpaque = 255;
 
 // Each slot has two codes, the empty one and the used one right after it.
 constexpr int32_t kCodesPerSlot = 2;
@@ -84,13 +77,12 @@ int32_t SlotCode(size_t slot) {
 void DrawElements(int32_t& result) {
   for (size_t slot = 0; slot < kSlotRows.size(); ++slot) {
     const Point at = Layout.*kSlotRows[slot].button;
-    ClickableElement(kSlotHitSprite, at.x, at.y, kSlotQuad, kSlotHoverQuad, SlotCode(slot),
-                     result);
+    ClickableElement(SlotButtonSprite, at.x, at.y, SlotButtonQuad, SlotButtonHoverQuad,
+                     SlotCode(slot), result);
   }
   for (const auto& button : kMenuButtons) {
     const Point at = Layout.*button.button;
-    ClickableElement(kButtonHitSprite, at.x, at.y, kButtonQuad, kButtonHoverQuad, button.code,
-                     result);
+    ClickableElement(ButtonSprite, at.x, at.y, ButtonQuad, ButtonHoverQuad, button.code, result);
   }
 }
 
@@ -100,17 +92,17 @@ void DrawNameBars() {
     if (!SlotUsed(slot)) continue;
     const Point bar = Layout.*kSlotRows[slot].nameBar;
     const Point tab = Layout.*kSlotRows[slot].nameTab;
-    DrawQuad(kNameBarQuad, bar.x, bar.y, kOpaque);
-    DrawQuad(kNameTabQuad, tab.x, tab.y, kOpaque);
+    DrawQuad(NameBarQuad, bar.x, bar.y, kOpaque);
+    DrawQuad(TabQuad, tab.x, tab.y, kOpaque);
   }
 }
 
 // The menu's texts are fixed German strings whatever the caption language.
 void DrawTexts() {
   BeginScreenText();
-  SetDrawingFont(FontHandle(kHeadingFont));
+  SetDrawingFont(FontHandle(HeadingFontSlot));
   DrawText(Layout.heading.x, Layout.heading.y, kHeadingText);
-  SetDrawingFont(FontHandle(kTextFont));
+  SetDrawingFont(FontHandle(TextFontSlot));
   for (const auto& row : kSlotRows) {
     const Point at = Layout.*row.text;
     DrawText(at.x, at.y, row.label);

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "assets/fonts.h"
+#include "assets/sprite_catalogue.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/sprites.h"
@@ -20,14 +22,8 @@ constexpr int32_t kBackResult = 2;
 constexpr int32_t kEscapeResult = 0;
 
 constexpr int kOpaque = 255;
-constexpr int kCardTabQuad = 28;
-constexpr int kCardPanelQuad = 40;
-constexpr int kMenuButtonSprite = 27;
-constexpr int kMenuButtonQuad = 28;
-constexpr int kMenuButtonHoverQuad = 30;
-constexpr int kSmallTabQuad = 34;
-constexpr int kHeadingFont = 43;
-constexpr int kTextFont = 42;
+// The card's tab is the menu button's normal picture.
+constexpr int kCardTabQuad = catalogue::ButtonQuad;
 
 // The card and its label stand where slot 1's button and label stand in the menu.
 constexpr Point kCard{100, 100};
@@ -36,10 +32,10 @@ constexpr Point kCardLabel{120, 105};
 // The card, the back button (which may take the click) and the small tab, in the open batch.
 void DrawCardQuads(int32_t& result) {
   DrawQuad(kCardTabQuad, kCard.x, kCard.y, kOpaque);
-  DrawQuad(kCardPanelQuad, kCard.x, kCard.y, kOpaque);
-  ClickableElement(kMenuButtonSprite, Layout.copyButton.x, Layout.copyButton.y, kMenuButtonQuad,
-                   kMenuButtonHoverQuad, kBackResult, result);
-  DrawQuad(kSmallTabQuad, Layout.nameTab1.x, Layout.nameTab1.y, kOpaque);
+  DrawQuad(catalogue::ConfirmPanelQuad, kCard.x, kCard.y, kOpaque);
+  ClickableElement(catalogue::ButtonSprite, Layout.copyButton.x, Layout.copyButton.y,
+                   catalogue::ButtonQuad, catalogue::ButtonHoverQuad, kBackResult, result);
+  DrawQuad(catalogue::TabQuad, Layout.nameTab1.x, Layout.nameTab1.y, kOpaque);
 }
 
 // The profile name of every slot whose label is the chosen one; none when no label matches.
@@ -54,9 +50,9 @@ void DrawChosenSlotName() {
 // The text pass: heading, the card's label, the back button's text and the slot's name.
 void DrawCardTexts() {
   BeginScreenText();
-  SetDrawingFont(FontHandle(kHeadingFont));
+  SetDrawingFont(FontHandle(HeadingFontSlot));
   DrawText(Layout.heading.x, Layout.heading.y, Captions.startGame);
-  SetDrawingFont(FontHandle(kTextFont));
+  SetDrawingFont(FontHandle(TextFontSlot));
   DrawText(kCardLabel.x, kCardLabel.y, currentSlotLabel);
   DrawText(Layout.copyText.x, Layout.copyText.y, Captions.back);
   DrawChosenSlotName();

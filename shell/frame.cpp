@@ -12,9 +12,6 @@ int32_t ClickState = Idle;
 
 namespace {
 
-constexpr int kCloudQuadA = 25;
-constexpr int kCloudQuadB = 26;
-constexpr int kPanelQuad = 23;
 constexpr int kPanelAlpha = 190;
 constexpr int32_t kScrollEnd = 1279;
 constexpr int32_t kScrollRestart = -1280;
@@ -50,9 +47,9 @@ void BeginMenuFrame() {
   Layout.backgroundScrollA = NextScrollOffset(Layout.backgroundScrollA);
   Layout.backgroundScrollB = NextScrollOffset(Layout.backgroundScrollB);
   BeginQuadBatch();
-  DrawQuad(kCloudQuadA, Layout.backgroundScrollA, 0, 255);
-  DrawQuad(kCloudQuadB, Layout.backgroundScrollB, 0, 255);
-  DrawQuad(kPanelQuad, 0, 0, kPanelAlpha);
+  DrawQuad(catalogue::CloudQuadA, Layout.backgroundScrollA, 0, 255);
+  DrawQuad(catalogue::CloudQuadB, Layout.backgroundScrollB, 0, 255);
+  DrawQuad(catalogue::PanelQuad, 0, 0, kPanelAlpha);
 }
 
 bool ClickableElement(int hitSprite, int x, int y, int normalQuad, int hoverQuad, int32_t code,

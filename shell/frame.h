@@ -4,15 +4,13 @@
 
 #include <cstdint>
 
+#include "assets/sprite_catalogue.h"
+
 // States of the left-button click detector.
 enum ClickStateValue : int32_t { Idle = 0, Pressed = 1, Held = 2, Clicked = 3 };
 
 // The click detector; changed only by UpdateClickState and by a scene taking a click.
 extern int32_t ClickState;
-
-// Sprite and quad of the pointer.
-constexpr int CursorSprite = 20;
-constexpr int CursorQuad = 21;
 
 // Advances ClickState once from the button state of the latest PollMouse.
 void UpdateClickState();
