@@ -200,11 +200,7 @@ class NameEntryTest : public GameTest {
 
  private:
   static void OpenScene() {
-    InitKeyboard();
-    InitMouse();
-    LoadFonts();
-    OpenGameScreen();
-    LoadSprites();
+    StartScreen();
   }
 };
 

@@ -122,11 +122,7 @@ class SlotMenuTest : public GameTest {
   // A fresh run with the menu's fonts, display and sprites, as start-up leaves them.
   void StartGame() {
     GameTest::SetUp();
-    InitKeyboard();
-    InitMouse();
-    LoadFonts();
-    OpenGameScreen();
-    LoadSprites();
+    StartScreen();
   }
 
   // Runs body until the picture of `frame` is drawn and returns it (empty if body ended first).

@@ -59,11 +59,7 @@ class StartConfirmTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    InitKeyboard();
-    InitMouse();
-    LoadFonts();
-    OpenGameScreen();
-    LoadSprites();
+    StartScreen();
     slotNames = {u"Al", u"Borindrake", u"Cyra"};
   }
 

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/fonts.h"
+#include "assets/sprite_catalogue.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
 #include "scenes/captions.h"
 #include "scenes/layout.h"
+#include "platform/input.h"
 #include "shell/main_loop.h"
+#include "shell/screen.h"
 #include "shell/settings.h"
 
 class GameTest : public ::testing::Test {
@@ -19,6 +23,15 @@ class GameTest : public ::testing::Test {
     InitSettings();
     InitLayout();
     InitCaptions();
+  }
+
+  // The state start-up leaves for the first scene: input, fonts, the display and every sprite.
+  static void StartScreen() {
+    InitKeyboard();
+    InitMouse();
+    LoadFonts();
+    OpenGameScreen();
+    LoadSprites();
   }
 
   // Runs the code until the program ends; returns the exit code, or -1 if it did not end.
