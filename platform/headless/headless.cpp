@@ -50,8 +50,26 @@ bool Failing(Facility f) { return state.failing[static_cast<int>(f)]; }
 
 std::string Narrow(std::u16string_view text) { return Utf16ToUtf8(text); }
 
-// Applies one event; returns true when it concerned the windows (for WaitWindowEvent).
+// Keys, buttons and motion reach the game only through its active display, as on a desktop
+// where another window holds the keyboard and the pointer while the game is in the
+// background or suspended: what arrives then is dropped, not kept for later.
+bool IsInput(EventKind kind) {
+  switch (kind) {
+    case EventKind::Move:
+    case EventKind::MoveTo:
+    case EventKind::ButtonDown:
+    case EventKind::ButtonUp:
+    case EventKind::EscDown:
+    case EventKind::EscUp:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Applies one event.
 void Apply(const Event& e) {
+  if (IsInput(e.kind) && !IsDisplayActive()) return;
   switch (e.kind) {
     case EventKind::Move: core::OnMouseMotion(e.a, e.b); break;
     case EventKind::MoveTo: core::OnMouseMotion(e.a - MouseX(), e.b - MouseY()); break;

@@ -43,7 +43,8 @@ enum class EventKind {
 
 struct Event {
   // Applied by the frame-th PresentFrame (1-based), so the polls of the next frame see it;
-  // a focus loss stops the frame's events, the rest wait for WaitWindowEvent.
+  // a focus loss stops the frame's events, the rest wait for WaitWindowEvent. Keys, buttons
+  // and motion that arrive while the display is not active are dropped.
   int frame;
   EventKind kind;
   int a = 0;

@@ -2,6 +2,7 @@
 // and the suspension when the display loses the foreground.
 #include <gmock/gmock.h>
 
+#include "assets/sprite_catalogue.h"
 #include "platform/core/input_events.h"
 #include "platform/input.h"
 #include "scenes/name_entry.h"
@@ -233,6 +234,44 @@ TEST_F(FrameTest, MaximizedRestoreAndUnrelatedEventsDuringTheWait) {
   EXPECT_EQ(headless::CountCalls("WaitWindowEvent"), 4u);
   EXPECT_EQ(SceneState, SlotMenu);
   EXPECT_EQ(headless::FrameCount(), 11);
+}
+
+TEST_F(FrameTest, InputWhileSuspendedIsNotSeenAfterTheReturn) {
+  // The menu with the pointer over no element, or over the quit button from (110, 505).
+  // Frame 3 switches away; what the player does on the desktop
+  // before restoring is not the game's. A proper Escape press in frames 10 to 12 ends the
+  // program after frame 13; anything seen earlier would end it sooner.
+  const std::string away = "frame 3 focus-lost\n";
+  const std::string back = "frame 3 restore\n";
+  const std::string end = "frame 10 esc-down\nframe 12 esc-up\n";
+  struct Case {
+    const char* what;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"Escape pressed while away, released after the return",
+       "frame 1 moveto 600 600\n" + away + "frame 3 esc-down\n" + back + "frame 6 esc-up\n"},
+      {"button pressed while away over quit, released after the return",
+       "frame 1 moveto 110 505\n" + away + "frame 3 down\n" + back + "frame 6 up\n"},
+      {"pointer moved onto quit while away, clicked after the return",
+       "frame 1 moveto 600 600\n" + away + "frame 3 moveto 110 505\n" + back +
+           "frame 5 down\nframe 7 up\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless::Reset();
+    InitKeyboard();
+    InitMouse();
+    OpenGameScreen();
+    LoadSprites();
+    displayClosed = false;
+    ClickState = Idle;
+    SceneState = SlotMenu;
+    headless::LoadScript(c.script + end);
+    EXPECT_EQ(RunUntilExit([] { RunMainLoop(); }), 0);
+    EXPECT_EQ(headless::FrameCount(), 13);
+    EXPECT_EQ(headless::CountCalls("OpenWindow"), 1u);  // the suspension did happen
+  }
 }
 
 TEST_F(FrameTest, SwitchingAwayTwiceLeavesOneWindow) {
