@@ -3,6 +3,6 @@
 
 #include <string_view>
 
-// Shows a modal box with one OK button and returns when the user confirms it; where no box
-// can be shown the text goes to standard error.
+// Shows a modal box with one OK button and returns when the user confirms it; the text also
+// goes to standard error, so that it reaches the player where no box can be shown.
 void ShowMessage(std::u16string_view caption, std::u16string_view text);

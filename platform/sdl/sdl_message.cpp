@@ -1,4 +1,4 @@
-// The modal message box of a fatal start-up failure; standard error when no box can be shown.
+// The modal message box of a fatal start-up failure, with its text on standard error as well.
 #include <SDL.h>
 
 #include <cstdio>
@@ -10,8 +10,10 @@
 void ShowMessage(std::u16string_view caption, std::u16string_view text) {
   const std::string title = Utf16ToUtf8(caption);
   const std::string message = Utf16ToUtf8(text);
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0)
-    return;
+  // Written before the box, always: SDL cannot tell a box that failed from one the player
+  // closed (its zenity helper exits with status 1 for both, for instance when no display
+  // server answers), so the box alone may show nothing at all.
   std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
   std::fflush(stderr);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);
 }

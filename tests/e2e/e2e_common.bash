@@ -52,8 +52,27 @@ wait_until() {
   done
 }
 
+# The window manager of the desktop: LUMORA_E2E_WM names it, openbox when unset. Only the
+# window managers known here can be named.
+readonly E2E_WM="${LUMORA_E2E_WM:-openbox}"
+case "$E2E_WM" in
+  openbox | metacity) ;;
+  *) echo "FAIL: unknown window manager '$E2E_WM' (LUMORA_E2E_WM: openbox or metacity)" >&2; exit 1 ;;
+esac
+
+start_window_manager() {
+  case "$E2E_WM" in
+    openbox) openbox --sm-disable >"$SCRATCH/wm.log" 2>&1 & ;;
+    metacity) metacity --sm-disable >"$SCRATCH/wm.log" 2>&1 & ;;
+  esac
+  WM_PID=$!
+  wait_until 10 "$E2E_WM to manage the screen" wm_ready
+}
+
+wm_ready() { wmctrl -m >/dev/null 2>&1; }
+
 # Starts Xvfb on a display number it picks itself (1024x768, 24-bit) and, unless told
-# "no-wm", openbox; exports DISPLAY.
+# "no-wm", the window manager; exports DISPLAY.
 start_desktop() {
   exec 9>"$SCRATCH/display"
   Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset >"$SCRATCH/xvfb.log" 2>&1 &
@@ -64,20 +83,19 @@ start_desktop() {
   unset WAYLAND_DISPLAY
   wait_until 10 "the X server $DISPLAY" xdpyinfo_ok
   if [ "${1:-}" != "no-wm" ]; then
-    openbox --sm-disable >"$SCRATCH/openbox.log" 2>&1 &
-    WM_PID=$!
-    wait_until 10 "openbox to manage the screen" wmctrl -m
+    start_window_manager
   fi
-  note "desktop $DISPLAY ready${1:+ ($1)}"
+  note "desktop $DISPLAY ready (${1:-$E2E_WM})"
 }
 
 xdpyinfo_ok() { xdpyinfo >/dev/null 2>&1; }
 
-# Starts the program with a scratch copy of data/ as its working directory.
+# Starts the program with a scratch copy of data/ as its working directory; arguments of the
+# form NAME=value are added to its environment.
 start_game() {
-  cp -r "$REPO/data" "$SCRATCH/data"
+  [ -d "$SCRATCH/data" ] || cp -r "$REPO/data" "$SCRATCH/data"
   (cd "$SCRATCH/data" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$SCRATCH/audio.raw" \
-    "$LUMORA" >"$SCRATCH/game.log" 2>&1) &
+    "$@" "$LUMORA" >"$SCRATCH/game.log" 2>&1) &
   GAME_PID=$!
   GAME_STARTED_MS=$(now_ms)
   note "started lumora (pid $GAME_PID)"
