@@ -194,6 +194,11 @@ size_t CountCalls(std::string_view prefix) {
                                            [&](const std::string& c) { return c.starts_with(prefix); }));
 }
 
+void ClearLogs() {
+  std::vector<std::string>().swap(state.calls);
+  std::vector<std::string>().swap(state.soundCalls);
+}
+
 const std::vector<std::string>& SoundCalls() { return state.soundCalls; }
 void LogSoundCall(std::string call) { state.soundCalls.push_back(std::move(call)); }
 size_t CountSoundCalls(std::string_view call) {

@@ -80,10 +80,16 @@ uint32_t Ticks();
 // Log of platform calls with their arguments, for example "OpenDisplay(1024,768,32,Lumora:
 // Veydrin,2,60)", "CloseDisplay", "OpenWindow(0,0,0,1024,768,Lumora: Veydrin,1)",
 // "WaitWindowEvent", "ShowMessage(Lumora,Can't initialize Sound environment)",
-// "InitKeyboard" ... "InitSound", "CloseAllWindows", "ReleaseDisplayDevice".
+// "InitKeyboard" ... "InitSound", and the release steps of shutdown: "CloseAllWindows",
+// "ShutdownSound", "ClosePreferences", "ReleaseMouse", "ReleaseKeyboard", "CloseDisplay",
+// "ReleaseDisplayDevice", "FreeAllQuads", "FreeAllFonts", "ReleaseDrawing" (each logged
+// wherever it is called from).
 const std::vector<std::string>& Calls();
 void LogCall(std::string call);
 size_t CountCalls(std::string_view prefix);
+
+// Empties the call and sound logs and gives their memory back (long runs).
+void ClearLogs();
 
 // Log of sound calls: "LoadSound(0,Data/Bin/Sounds/Lumora - Intro.ogg)=1", "PlaySound(0,1)",
 // "PlaySound(1,0)", "StopSound(0)", "ShutdownSound".

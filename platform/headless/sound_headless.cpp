@@ -53,6 +53,7 @@ void StopSound(int soundSlot) {
 }
 
 void ShutdownSound() {
+  headless::LogCall("ShutdownSound");
   headless::LogSoundCall("ShutdownSound");
   core::CloseSoundOutput();
 }

@@ -1,11 +1,14 @@
 // Start-up order, the five fatal start-up failures, start values and the exit path.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "profiles/profile_store.h"
 #include "scenes/name_entry.h"
 #include "shell/frame.h"
 #include "shell/screen.h"
 #include "shell/startup.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -92,19 +95,56 @@ TEST_F(StartupTest, SettingsAndStartValues) {
   EXPECT_FALSE(displayClosed);
 }
 
+// The nine release steps of shutdown as the call log shows them (the display's step is two
+// calls: the display, then its device).
+const std::vector<std::string> kShutdownOrder = {
+    "CloseAllWindows", "ShutdownSound",        "ClosePreferences", "ReleaseMouse",
+    "ReleaseKeyboard", "CloseDisplay",         "ReleaseDisplayDevice", "FreeAllQuads",
+    "FreeAllFonts",    "ReleaseDrawing"};
+
+// The calls logged since the first "CloseAllWindows": all of shutdown, nothing after it.
+std::vector<std::string> CallsFromShutdown() {
+  const auto& calls = headless::Calls();
+  return {std::find(calls.begin(), calls.end(), "CloseAllWindows"), calls.end()};
+}
+
 TEST_F(StartupTest, ShutdownReleasesFacilitiesInOrder) {
   headless::Reset();
   EXPECT_EQ(RunUntilExit([] { ExitProgram(); }), 0);
-  const auto& calls = headless::Calls();
-  auto windows = std::find(calls.begin(), calls.end(), "CloseAllWindows");
-  auto display = std::find(calls.begin(), calls.end(), "CloseDisplay");
-  auto device = std::find(calls.begin(), calls.end(), "ReleaseDisplayDevice");
-  ASSERT_NE(windows, calls.end());
-  ASSERT_NE(display, calls.end());
-  ASSERT_NE(device, calls.end());
-  EXPECT_LT(windows, display);
-  EXPECT_LT(display, device);
+  EXPECT_EQ(CallsFromShutdown(), kShutdownOrder);
   EXPECT_EQ(headless::CountSoundCalls("ShutdownSound"), 1u);
+}
+
+TEST_F(StartupTest, EveryExitPathRunsTheWholeShutdown) {
+  // Escape ends the intro in frame 4; the menu's first frame is frame 5.
+  const std::string skipIntro = "frame 1 esc-down\nframe 3 esc-up\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    headless::Facility failing;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"quit button", skipIntro + "frame 5 moveto 110 505\nframe 6 down\nframe 8 up\n",
+       headless::Facility::Sound, false},
+      {"Escape in the menu", skipIntro + "frame 6 esc-down\nframe 8 esc-up\n",
+       headless::Facility::Sound, false},
+      {"keyboard fails at start-up", "", headless::Facility::Keyboard, true},
+      {"sound fails at start-up", "", headless::Facility::Sound, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testfiles::ScratchFolder folder("lumora-exit");
+    headless::Reset();
+    ResetMainLoop();
+    if (c.fails) headless::FailFacility(c.failing);
+    headless::LoadScript(c.script);
+    EXPECT_EQ(RunUntilExit([] { RunGame(); }), 0);
+    EXPECT_EQ(CallsFromShutdown(), kShutdownOrder);
+    EXPECT_EQ(headless::CountSoundCalls("ShutdownSound"), 1u);
+    // The menu ran (and read the profiles) on the two player exits only.
+    EXPECT_EQ(headless::FrameCount(), c.fails ? 0 : 9);
+  }
 }
 
 TEST_F(StartupTest, FailedDisplayLeavesOnlyTheMinimizedWindowAndRetriesOnRestore) {
