@@ -104,12 +104,7 @@ Picture EmblemPiece() {
       double sd = SignedDistance(outline, p);
       double cover = EdgeCoverage(sd);
       if (cover <= 0) continue;
-      double depth = -sd;
-      Color col = kEmblemYellow;
-      // A faint polished line just inside the rim.
-      col = Mix(col, Rgb8(255, 250, 150), 0.35 * std::exp(-Square(depth - rimWidth - 1.5) / 0.9));
-      col = Mix(col, kEmblemRim, Clamp01(rimWidth + 0.5 - depth));
-      c.Blend(x, y, col, cover);
+      c.Blend(x, y, EmblemShade(-sd, rimWidth, 1.0), cover);
     }
   }
   return Finish(kEmblemPieceId, "emblem-piece", c);
@@ -444,6 +439,13 @@ void LetterKeys(const Font& font, std::vector<Picture>& out) {
 }
 
 }  // namespace
+
+Color EmblemShade(double depth, double rimWidth, double scale) {
+  Color col = kEmblemYellow;
+  // A faint polished line just inside the rim.
+  col = Mix(col, Rgb8(255, 250, 150), 0.35 * std::exp(-Square((depth - rimWidth) / scale - 1.5) / 0.9));
+  return Mix(col, kEmblemRim, Clamp01(rimWidth + 0.5 * scale - depth));
+}
 
 std::vector<Picture> MakeAllPictures(const Font& titleFont, const Font& keyFont) {
   std::vector<Picture> out;
