@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/input_events.h"
 #include "platform/core/sprite_store.h"
 #include "platform/display.h"
 
@@ -27,6 +28,7 @@ void SetDisplayOpen(bool open) {
   displayOpen = open;
   displayActive = open;
   if (open) std::fill(framebuffer.begin(), framebuffer.end(), 0u);
+  OnDisplayOpenChanged(open);
 }
 
 bool DisplayOpen() { return displayOpen; }

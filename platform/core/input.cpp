@@ -42,6 +42,10 @@ void OnKeyEvent(int key, bool down) {
 }
 
 void OnMouseMotion(int dx, int dy) {
+  // Only motion of the mouse the program holds is the player's: before the mouse is taken
+  // the backend can only report how the system pointer moved over the window, which also
+  // changes when the window itself is moved beneath a pointer standing still.
+  if (!input.mouseCaptured) return;
   // Summed in 64 bits and clamped at the poll, so no amount of motion can overflow.
   input.pendingDx = std::clamp<long long>(input.pendingDx + dx, -1'000'000'000, 1'000'000'000);
   input.pendingDy = std::clamp<long long>(input.pendingDy + dy, -1'000'000'000, 1'000'000'000);
@@ -55,6 +59,14 @@ void OnInputLost() {
   input.pendingKeys.fill(false);
   input.pendingButtons.fill(false);
   input.pendingDx = input.pendingDy = 0;
+}
+
+void OnDisplayOpenChanged(bool open) {
+  const bool take = open && input.mouseReady;
+  if (take == input.mouseCaptured) return;
+  input.mouseCaptured = take;
+  input.pendingDx = input.pendingDy = 0;
+  BackendSetMouseCaptured(take);
 }
 
 void SetKeyboardReady(bool ready) { input.keyboardReady = ready; }
@@ -102,6 +114,7 @@ void PollMouse() {
   }
   if (!input.mouseCaptured) {
     input.mouseCaptured = true;
+    input.pendingDx = input.pendingDy = 0;
     BackendSetMouseCaptured(true);
   }
   long long nx = input.x + input.pendingDx;

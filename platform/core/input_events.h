@@ -14,6 +14,12 @@ void OnMouseButton(int button, bool down);
 // Drops held keys and buttons, as when the window loses the keyboard and mouse.
 void OnInputLost();
 
+// The display opened or closed. An open display takes the mouse at once (once InitMouse has
+// made it available), so the hidden system pointer cannot leave the game before the first
+// mouse poll; a closed one gives it back. Motion reported while the mouse is not taken is
+// dropped.
+void OnDisplayOpenChanged(bool open);
+
 // Set by a backend's InitKeyboard / InitMouse once the device is usable.
 void SetKeyboardReady(bool ready);
 void SetMouseReady(bool ready);

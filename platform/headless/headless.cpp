@@ -207,6 +207,7 @@ size_t CountSoundCalls(std::string_view call) {
 
 int SimulatedWindowState() { return state.windowOpen ? state.windowState : kWindowNormal; }
 bool SimulatedWindowOpen() { return state.windowOpen; }
+bool MouseCaptured() { return state.mouseCaptured; }
 
 std::vector<uint32_t> CaptureFrame() {
   const uint32_t* fb = core::Framebuffer();

@@ -101,6 +101,10 @@ size_t CountSoundCalls(std::string_view call);
 int SimulatedWindowState();
 bool SimulatedWindowOpen();
 
+// Whether the game holds the mouse (relative motion, system pointer hidden), as the input core
+// last asked the backend.
+bool MouseCaptured();
+
 // The framebuffer as last drawn (0x00RRGGBB) and a PNG writer for it.
 std::vector<uint32_t> CaptureFrame();
 bool SaveFramePng(const std::string& path);

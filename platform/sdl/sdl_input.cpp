@@ -40,7 +40,12 @@ void HandleEvent(const SDL_Event& event) {
       }
       break;
     case SDL_MOUSEMOTION:
-      if (FromDisplay(event.motion.windowID)) core::OnMouseMotion(event.motion.xrel, event.motion.yrel);
+      // Outside relative mode SDL derives the motion from the pointer's place in the window,
+      // so a window that the window manager moves under a still pointer (metacity maps the
+      // display below its title bar first, then moves it to the screen's corner) reports
+      // motion the player never made. In relative mode it reports the device's own motion.
+      if (FromDisplay(event.motion.windowID) && SDL_GetRelativeMouseMode())
+        core::OnMouseMotion(event.motion.xrel, event.motion.yrel);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -63,7 +68,11 @@ void HandlePendingEvents() {
 }
 
 void ApplyMouseCapture() {
-  if (DisplayWindowId() != 0) SDL_SetRelativeMouseMode(mouseCaptureWanted ? SDL_TRUE : SDL_FALSE);
+  if (DisplayWindowId() == 0) return;
+  const bool wasRelative = SDL_GetRelativeMouseMode();
+  SDL_SetRelativeMouseMode(mouseCaptureWanted ? SDL_TRUE : SDL_FALSE);
+  // Motion queued before relative mode began is the system pointer's, not the device's.
+  if (mouseCaptureWanted && !wasRelative) SDL_FlushEvent(SDL_MOUSEMOTION);
 }
 
 }  // namespace sdl

@@ -2,7 +2,8 @@
 # Switching to another program closes the display and leaves one minimized window titled with
 # the game's name; restoring it with wmctrl brings the full-screen display back, the menu
 # still running. A second switch replaces the minimized window; restoring by removing the
-# hidden state works too. Escape pressed in the other program meanwhile changes nothing.
+# hidden state (where the window manager allows it) works too. Escape pressed in the other
+# program meanwhile changes nothing.
 source "$(dirname "$0")/e2e_common.bash"
 
 start_desktop
@@ -36,8 +37,13 @@ wait_until 10 "the menu after restoring" menu_shown
 start_other_program
 wait_until 10 "a minimized window after the second switch" has_minimized_window
 [ "$(game_windows | count_lines)" -eq 1 ] || fail "the second suspension left more than one window"
-wmctrl -i -r "$(minimized_game_windows)" -b remove,hidden
-wait_until 10 "the full-screen display after removing the hidden state" has_fullscreen_window
+# openbox lets a client remove the hidden state; metacity, as the window manager standard
+# allows, keeps that to itself: there the window is activated by its id instead.
+case "$E2E_WM" in
+  openbox) wmctrl -i -r "$(minimized_game_windows)" -b remove,hidden ;;
+  *) wmctrl -i -a "$(minimized_game_windows)" ;;
+esac
+wait_until 10 "the full-screen display after the second restore" has_fullscreen_window
 wait_until 10 "the menu after the second restore" menu_shown
 
 press_escape

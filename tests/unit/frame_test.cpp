@@ -131,6 +131,34 @@ TEST_F(FrameTest, PointerIsClampedToTheDisplay) {
   }
 }
 
+TEST_F(FrameTest, TheMouseIsHeldFromTheDisplaysOpeningThroughTheIntro) {
+  // The intro never polls the mouse: the opening of the display alone must take it, or the
+  // hidden system pointer could wander onto another window during the intro and click there.
+  std::vector<int> framesNotHeld;
+  headless::SetFrameHook([&](int frame) {
+    if (!headless::MouseCaptured()) framesNotHeld.push_back(frame);
+  });
+  headless::LoadScript("frame 10 esc-down\nframe 12 esc-up\nframe 20 esc-down\nframe 22 esc-up\n");
+  EXPECT_EQ(RunUntilExit([] { RunMainLoop(); }), 0);
+  EXPECT_EQ(headless::FrameCount(), 23);  // 13 intro frames, then the menu
+  EXPECT_THAT(framesNotHeld, testing::IsEmpty());
+  EXPECT_FALSE(headless::MouseCaptured());  // given back at shutdown
+}
+
+TEST_F(FrameTest, MotionReportedWhileTheMouseIsNotHeldIsDropped) {
+  // As when a window manager moves the closed or not yet opened display under a pointer that
+  // stands still: that motion is not the player's.
+  CloseDisplay();
+  ASSERT_FALSE(headless::MouseCaptured());
+  core::OnMouseMotion(0, 37);
+  OpenGameScreen();
+  ASSERT_TRUE(headless::MouseCaptured());
+  core::OnMouseMotion(5, 6);
+  PollMouse();
+  EXPECT_EQ(MouseX(), 5);
+  EXPECT_EQ(MouseY(), 6);
+}
+
 TEST_F(FrameTest, MouseAndKeysAreNotReadWhileTheDisplayIsInactive) {
   core::OnMouseMotion(40, 30);
   core::OnMouseButton(kMouseLeft, true);
