@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+// The opening, reading and writing operations below report running out of memory as a
+// failure; only NativePath and the text conversions throw std::bad_alloc.
+
 // The host path for a game path: UTF-16 to UTF-8, every '\' turned into '/', nothing else.
 std::string NativePath(std::u16string_view path);
 
@@ -62,32 +65,23 @@ ReadResult ReadGameFile(const GameFile& file, std::vector<uint8_t>& out, size_t 
 
 // Replaces the whole contents of a file held for writing, so that a crash, a full disk or an
 // I/O error at any moment leaves either the old or the new contents, never a mix: the bytes
-// go to a new file in the same folder, which is flushed to disk, given the old file's
-// permission bits (and owner where allowed), renamed over the file, and the folder is
-// flushed. On failure the temporary file is removed and the old file is untouched. On
-// success the record holds the new file, still locked until CloseGameFile. False for a file
-// not held for writing.
+// go to a new file in the same folder (".<name>.<pid>-<serial>.tmp", locked by its writer),
+// which is flushed to disk, given the old file's permission bits (and owner where allowed),
+// renamed over the file, and the folder is flushed. On failure the temporary file is removed
+// and the old file is untouched. On success the record holds the new file, still locked
+// until CloseGameFile. False for a file not held for writing.
+// Temporary files of this file left by saves whose process was killed are removed first;
+// those of running processes are left alone.
+// Where the folder refuses new files (no write permission) but the file itself was opened
+// for writing, the file is instead rewritten in place: written from its start, cut at the
+// end of the new contents and flushed. That is not crash-safe, but otherwise nothing could
+// be saved at all; room for longer contents is claimed first, so a full disk still leaves
+// the old contents.
 bool ReplaceGameFileContents(GameFile& file, std::string_view bytes);
 
 // Closes the file and releases its lock. A file made by OpenOrCreateGameFile that was never
 // given contents is removed again. Does nothing for a record that holds nothing.
 void CloseGameFile(GameFile& file);
-
-// For tests only: the points of the file layer where a fault can be injected.
-enum class FileFault {
-  OpenForWriting,   // opening an existing file for ReadWriteExclusive, or creating one
-  CreateTemporary,  // making the new file next to the one being replaced
-  Write,            // each write of the new contents
-  Sync,             // flushing the new contents to disk
-  Rename,           // putting the new file in place of the old one
-};
-
-// For tests only: the next `count` operations at `fault` fail with the errno value `error`
-// (for example ENOSPC for a full disk, EACCES for a write-protected file).
-void InjectFileFault(FileFault fault, int count, int error);
-
-// For tests only: removes every injected fault that has not fired yet.
-void ClearFileFaults();
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);

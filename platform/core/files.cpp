@@ -2,8 +2,10 @@
 // UTF-16 conversion.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <new>
+
+#include "platform/core/file_calls.h"
 
 namespace {
 
@@ -23,21 +28,8 @@ constexpr int kLockAttempts = 8;
 constexpr int kTemporaryNameAttempts = 100;
 // Largest piece handed to one write call.
 constexpr size_t kWriteChunk = 1u << 16;
-
-struct PendingFault {
-  int count = 0;
-  int error = 0;
-};
-std::array<PendingFault, 5> pendingFaults;
-
-// True (with errno set) when a test asked this operation to fail.
-bool FaultFires(FileFault fault) {
-  PendingFault& pending = pendingFaults[static_cast<size_t>(fault)];
-  if (pending.count <= 0) return false;
-  --pending.count;
-  errno = pending.error;
-  return true;
-}
+// A temporary file is named ".<file name>.<pid of its writer>-<serial>.tmp".
+constexpr std::string_view kTemporarySuffix = ".tmp";
 
 void CloseDescriptor(int fd) {
   // After close the descriptor is gone even when close reports EINTR; never retry it.
@@ -47,7 +39,9 @@ void CloseDescriptor(int fd) {
 // Opens an existing path with `flags` and keeps it only if it is a regular file. O_NONBLOCK
 // keeps a FIFO at the path from blocking the open; it is cleared again for the regular file.
 int OpenRegular(const std::string& native, int flags) {
-  int fd = ::open(native.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int all = flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  int fd = (flags & O_ACCMODE) == O_RDONLY ? ::open(native.c_str(), all)
+                                           : filecalls::OpenForWriting(native.c_str(), all, 0);
   if (fd < 0) return -1;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -129,9 +123,8 @@ LockOutcome LockForWriting(const std::string& native, int fd) {
 bool WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    if (FaultFires(FileFault::Write)) return false;
     const size_t piece = std::min(kWriteChunk, bytes.size() - done);
-    ssize_t n = ::write(fd, bytes.data() + done, piece);
+    ssize_t n = filecalls::Write(fd, bytes.data() + done, piece);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -139,20 +132,101 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Makes a new, empty file next to `native` that no one else has opened.
+// The stem of our temporary files for `native` in its folder: ".<file name>.".
+std::string TemporaryStem(const std::string& native) { return "." + NameOf(native) + "."; }
+
+// Makes a new, empty file next to `native` that no one else has opened, locked at once so
+// that a save in another process can tell it is in use. errno tells why it failed.
 int CreateTemporary(const std::string& native, std::string& temporaryPath) {
   static unsigned serial = 0;
-  if (FaultFires(FileFault::CreateTemporary)) return -1;
   const std::string stem =
-      FolderOf(native) + "/." + NameOf(native) + "." + std::to_string(::getpid()) + "-";
+      FolderOf(native) + "/" + TemporaryStem(native) + std::to_string(::getpid()) + "-";
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    temporaryPath = stem + std::to_string(++serial) + ".tmp";
-    int fd = ::open(temporaryPath.c_str(),
-                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd >= 0) return fd;
+    temporaryPath = stem + std::to_string(++serial) + std::string(kTemporarySuffix);
+    int fd = filecalls::CreateReplacement(
+        temporaryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd >= 0) {
+      // No one else knows the file yet: this cannot fail for being busy.
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
     if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+// The writer's pid in the name of one of our temporary files for the file whose stem is
+// given; 0 for any other name.
+pid_t TemporaryOwner(std::string_view entry, std::string_view stem) {
+  if (!entry.starts_with(stem) || !entry.ends_with(kTemporarySuffix)) return 0;
+  entry.remove_prefix(stem.size());
+  entry.remove_suffix(kTemporarySuffix.size());
+  const size_t dash = entry.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == entry.size()) return 0;
+  const auto digits = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(entry.substr(0, dash)) || !digits(entry.substr(dash + 1))) return 0;
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(entry.data(), entry.data() + dash, pid);
+  if (error != std::errc() || end != entry.data() + dash || pid <= 0) return 0;
+  return pid;
+}
+
+// False only when no process with this id exists; a process of another user still runs.
+bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+// Removes the temporary files that saves of `native` left behind when their process was
+// killed before the rename. Called with the lock on `native` held, so no save of the game is
+// under way; a file is still removed only when its writer's process is gone and nothing
+// holds the lock its writer takes on it, so that a save of a live process is never touched.
+void RemoveAbandonedTemporaries(const std::string& native) {
+  const int errorBefore = errno;
+  try {
+    const std::string folder = FolderOf(native);
+    const std::string stem = TemporaryStem(native);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+      const pid_t owner = TemporaryOwner(entry->d_name, stem);
+      if (owner == 0 || ProcessRuns(owner)) continue;
+      const std::string path = folder + "/" + entry->d_name;
+      const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      if (fd < 0) continue;
+      struct stat info {};
+      if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+          PathNamesDescriptor(path, fd)) {
+        ::unlink(path.c_str());
+      }
+      CloseDescriptor(fd);
+    }
+    ::closedir(dir);
+  } catch (const std::bad_alloc&) {
+    // Left for a later save.
+  }
+  errno = errorBefore;
+}
+
+// A new file cannot be made in the folder, though the file itself may be writable.
+bool FolderRefusesNewFiles(int error) { return error == EACCES || error == EPERM; }
+
+// Writes the new contents over the held file from its start, cuts it at their end and
+// flushes it. Unlike the replacement, a crash or an I/O error half-way leaves a damaged file,
+// so this serves only where the folder refuses the replacement's new file. The room for
+// longer contents is claimed first, so that a full disk refuses the save before the old
+// contents are touched.
+bool RewriteInPlace(int fd, std::string_view bytes, off_t oldSize) {
+  const auto newSize = static_cast<off_t>(bytes.size());
+  if (newSize > oldSize) {
+    const int error = ::posix_fallocate(fd, oldSize, newSize - oldSize);
+    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) {
+      ::ftruncate(fd, oldSize);
+      errno = error;
+      return false;
+    }
+  }
+  return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes) &&
+         filecalls::Truncate(fd, newSize) == 0 && filecalls::Sync(fd) == 0;
 }
 
 // Makes a completed rename durable. A failure here cannot be undone and changes nothing the
@@ -175,7 +249,12 @@ std::string NativePath(std::u16string_view path) {
 
 ReadResult ReadWholeFile(std::u16string_view path, std::vector<uint8_t>& out, size_t maxBytes) {
   out.clear();
-  const std::string native = NativePath(path);
+  std::string native;
+  try {
+    native = NativePath(path);
+  } catch (const std::bad_alloc&) {
+    return ReadResult::Error;
+  }
   int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Error;
   struct stat info {};
@@ -199,27 +278,36 @@ ReadResult ReadWholeFile(std::u16string_view path, std::vector<uint8_t>& out, si
 
 bool IsGameFileOpen(const GameFile& file) { return file.descriptor >= 0; }
 
+namespace {
+
+// The host path of a game path with its symbolic links followed; false when memory is short.
+bool TargetOf(std::u16string_view path, std::string& target) {
+  try {
+    target = FollowLinks(NativePath(path));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 bool OpenGameFile(std::u16string_view path, FileAccess access, GameFile& file) {
   CloseGameFile(file);
-  const std::string target = FollowLinks(NativePath(path));
+  std::string target;
+  if (!TargetOf(path, target)) return false;
   if (access == FileAccess::ReadShared) {
     int fd = OpenRegular(target, O_RDONLY);
     if (fd < 0) return false;
-    file = GameFile{fd, false, false, target};
+    file = GameFile{fd, false, false, std::move(target)};
     return true;
   }
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     int fd = OpenRegular(target, O_RDWR);
     if (fd < 0) return false;
-    if (FaultFires(FileFault::OpenForWriting)) {
-      const int error = errno;
-      CloseDescriptor(fd);
-      errno = error;
-      return false;
-    }
     const LockOutcome lock = LockForWriting(target, fd);
     if (lock == LockOutcome::Locked) {
-      file = GameFile{fd, true, false, target};
+      file = GameFile{fd, true, false, std::move(target)};
       return true;
     }
     CloseDescriptor(fd);
@@ -230,11 +318,12 @@ bool OpenGameFile(std::u16string_view path, FileAccess access, GameFile& file) {
 
 bool OpenOrCreateGameFile(std::u16string_view path, GameFile& file) {
   CloseGameFile(file);
-  const std::string target = FollowLinks(NativePath(path));
-  if (FaultFires(FileFault::OpenForWriting)) return false;
+  std::string target;
+  if (!TargetOf(path, target)) return false;
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     bool created = true;
-    int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    int fd = filecalls::OpenForWriting(target.c_str(),
+                                       O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
       if (errno != EEXIST) return false;
       created = false;
@@ -243,7 +332,7 @@ bool OpenOrCreateGameFile(std::u16string_view path, GameFile& file) {
     }
     const LockOutcome lock = LockForWriting(target, fd);
     if (lock == LockOutcome::Locked) {
-      file = GameFile{fd, true, created, target};
+      file = GameFile{fd, true, created, std::move(target)};
       return true;
     }
     CloseDescriptor(fd);
@@ -267,20 +356,32 @@ bool ReplaceGameFileContents(GameFile& file, std::string_view bytes) {
   struct stat old {};
   if (::fstat(file.descriptor, &old) != 0) return false;
 
+  // Every string is made before the new file exists: running out of memory later would
+  // leave it behind.
+  std::string folder;
   std::string temporaryPath;
-  int fd = CreateTemporary(file.nativePath, temporaryPath);
-  if (fd < 0) return false;
+  int fd = -1;
+  try {
+    folder = FolderOf(file.nativePath);
+    RemoveAbandonedTemporaries(file.nativePath);
+    fd = CreateTemporary(file.nativePath, temporaryPath);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (fd < 0) {
+    if (!FolderRefusesNewFiles(errno)) return false;
+    if (!RewriteInPlace(file.descriptor, bytes, old.st_size)) return false;
+    file.created = false;
+    return true;
+  }
   // Owner first: changing it clears set-id bits, which the mode below restores. Only the
   // superuser may give the file away, so a refusal is expected and harmless.
   [[maybe_unused]] const int ownerKept = ::fchown(fd, old.st_uid, old.st_gid);
-  // The new file is locked before it appears under the name, so that the lock goes on
-  // guarding the name until CloseGameFile. No one else knows the file yet: this cannot fail
-  // for being busy.
-  bool ok = ::fchmod(fd, old.st_mode & 07777) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            WriteAll(fd, bytes);
-  ok = ok && !FaultFires(FileFault::Sync) && ::fsync(fd) == 0;
-  ok = ok && !FaultFires(FileFault::Rename) &&
-       ::rename(temporaryPath.c_str(), file.nativePath.c_str()) == 0;
+  // The new file was locked before it appears under the name, so the lock goes on guarding
+  // the name until CloseGameFile.
+  bool ok = ::fchmod(fd, old.st_mode & 07777) == 0 && WriteAll(fd, bytes);
+  ok = ok && filecalls::Sync(fd) == 0;
+  ok = ok && filecalls::Rename(temporaryPath.c_str(), file.nativePath.c_str()) == 0;
   if (!ok) {
     const int error = errno;
     CloseDescriptor(fd);
@@ -288,7 +389,7 @@ bool ReplaceGameFileContents(GameFile& file, std::string_view bytes) {
     errno = error;
     return false;
   }
-  SyncFolder(FolderOf(file.nativePath));
+  SyncFolder(folder);
   CloseDescriptor(file.descriptor);
   file.descriptor = fd;
   file.created = false;
@@ -305,11 +406,6 @@ void CloseGameFile(GameFile& file) {
   file = GameFile{};
 }
 
-void InjectFileFault(FileFault fault, int count, int error) {
-  pendingFaults[static_cast<size_t>(fault)] = PendingFault{count, error};
-}
-
-void ClearFileFaults() { pendingFaults.fill(PendingFault{}); }
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -2,9 +2,12 @@
 // the UTF-8 / UTF-16 conversions.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -225,6 +229,56 @@ TEST_F(FilesTest, InjectedFaultsLeaveTheOldFileAndNoTemporaryFile) {
   ClearFileFaults();
   ASSERT_TRUE(OpenGameFile(u"Data\\p.cfg", FileAccess::ReadWriteExclusive, first_));
   EXPECT_TRUE(ReplaceGameFileContents(first_, "fine"));
+}
+
+// The id of a process that has ended (and been reaped): one that no longer runs.
+std::string EndedProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return std::to_string(child);
+}
+
+// A save first removes the temporary files that killed saves of the same file left behind,
+// and nothing else: not those of running processes, not one whose lock is held, not links,
+// folders or other names.
+TEST_F(FilesTest, ReplaceRemovesOnlyAbandonedTemporaryFilesOfTheSameFile) {
+  const std::string ended = EndedProcessId();
+  const std::string running = std::to_string(::getpid());
+  WriteBytes("Data/p.cfg", "old");
+  WriteBytes("Data/target", "target");
+  const std::vector<std::string> abandoned = {".p.cfg." + ended + "-1.tmp",
+                                              ".p.cfg." + ended + "-4294967295.tmp"};
+  const std::vector<std::string> others = {
+      ".p.cfg." + running + "-1.tmp",   // its writer runs
+      ".p.cfg.1-1.tmp",                 // the first process always runs
+      ".p.cfg." + ended + "-2.tmp.bak", ".p.cfg." + ended + ".tmp", ".p.cfg." + ended + "-.tmp",
+      ".p.cfg.x" + ended + "-1.tmp",    ".p.cfg.-1.tmp",            ".q.cfg." + ended + "-1.tmp",
+      "p.cfg." + ended + "-1.tmp",      ".p.cfg.99999999999999999999-1.tmp",
+  };
+  for (const auto& name : abandoned) WriteBytes("Data/" + name, "half");
+  for (const auto& name : others) WriteBytes("Data/" + name, "other");
+  const std::string locked = ".p.cfg." + ended + "-3.tmp";
+  WriteBytes("Data/" + locked, "in use");
+  const int lockedFd = ::open(("Data/" + locked).c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(lockedFd, LOCK_EX), 0);
+  const std::string link = ".p.cfg." + ended + "-5.tmp";
+  fs::create_symlink("target", "Data/" + link);
+  const std::string folder = ".p.cfg." + ended + "-6.tmp";
+  fs::create_directory("Data/" + folder);
+
+  ASSERT_TRUE(OpenGameFile(u"Data\\p.cfg", FileAccess::ReadWriteExclusive, first_));
+  ASSERT_TRUE(ReplaceGameFileContents(first_, "new"));
+  CloseGameFile(first_);
+  ::close(lockedFd);
+
+  std::vector<std::string> expected = others;
+  expected.insert(expected.end(), {locked, link, folder, "p.cfg", "target"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderListing("Data"), expected);
+  EXPECT_EQ(ReadBytes("Data/target"), "target");
+  EXPECT_EQ(ReadBytes("Data/p.cfg"), "new");
 }
 
 TEST_F(FilesTest, ReadGameFileHonoursItsLimit) {

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "shell/settings.h"
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -273,22 +274,85 @@ TEST_F(ProfileStoreTest, SaveGoesThroughASymbolicLinkAndKeepsPermissionBits) {
   EXPECT_EQ(LoadedNames(), (Names{u"Anna", u"Bert", u""}));
 }
 
-TEST_F(ProfileStoreTest, ReadOnlyFolderRefusesTheSaveAndKeepsTheFile) {
-  const std::string before = "[Spiel 1]\nProfileName=Anna\n";
-  WriteBytes(kProfilesPath, before);
+ino_t InodeOf(const char* path) {
+  struct stat info {};
+  return ::stat(path, &info) == 0 ? info.st_ino : 0;
+}
+
+// A folder without write permission refuses the new file of a crash-safe replacement; the
+// file itself is writable, so the name is written over it in place instead.
+TEST_F(ProfileStoreTest, ReadOnlyFolderWithAWritableFileSavesInPlace) {
+  WriteBytes(kProfilesPath, "[Spiel 1]\nProfileName=Anna\n");
   fs::permissions(kProfilesPath, fs::perms::all);  // the file itself is writable
+  const ino_t before = InodeOf(kProfilesPath);
   fs::permissions("Data", fs::perms::owner_read | fs::perms::owner_exec |
                               fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
   const int result = RunUnprivileged([] {
+    // 1: the folder took a new file after all, so this proves nothing.
+    if (::access("Data", W_OK) == 0) return 1;
     SaveProfileName(u"Spiel 2", u"Bert");
     LoadSlotNames();
-    return slotNames == Names{u"Anna", u"", u""} ? 0 : 1;
+    return slotNames == Names{u"Anna", u"Bert", u""} ? 0 : 2;
   });
   if (result == kCannotDropPrivileges) GTEST_SKIP() << "cannot become an unprivileged user";
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadBytes(kProfilesPath), before);
+  EXPECT_EQ(ReadBytes(kProfilesPath), kHeader +
+                                          "[Spiel 1]\r\nProfileName = Anna\r\n"
+                                          "[Spiel 2]\r\nProfileName = Bert\r\n");
+  EXPECT_EQ(InodeOf(kProfilesPath), before) << "written in place";
   EXPECT_EQ(FolderListing("Data"), std::vector<std::string>{"Profiles.cfg"});
+}
+
+// The same through the file layer's seam (permission bits do not stop the superuser): only a
+// folder refusing the new file leads to the in-place rewrite, also when the new contents are
+// shorter than the old; any other failure keeps the old file as it was.
+TEST_F(ProfileStoreTest, OnlyARefusingFolderLeadsToTheInPlaceRewrite) {
+  const std::string before = "[Spiel 1]\nProfileName=Anna\n[Spiel 2]\nProfileName=" +
+                             std::string(200, 'x') + "\n; the end\n";
+  const std::string after = kHeader +
+                            "[Spiel 1]\r\nProfileName = Anna\r\n"
+                            "[Spiel 2]\r\nProfileName = Bert\r\n; the end\r\n";
+  const struct {
+    const char* name;
+    std::optional<int> error;  // of making the new file; none: no fault
+    bool saved;
+    bool inPlace;
+  } cases[] = {
+      {"no fault: replaced by a new file", std::nullopt, true, false},
+      {"no write permission on the folder", EACCES, true, true},
+      {"the folder is not to be changed", EPERM, true, true},
+      {"no room for a new file", ENOSPC, false, false},
+      {"no inode left", EDQUOT, false, false},
+      {"an I/O error", EIO, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(kProfilesPath, before);
+    const ino_t inode = InodeOf(kProfilesPath);
+    if (c.error) InjectFileFault(FileFault::CreateTemporary, 1, *c.error);
+    SaveProfileName(u"Spiel 2", u"Bert");
+    EXPECT_EQ(ReadBytes(kProfilesPath), c.saved ? after : before);
+    EXPECT_EQ(InodeOf(kProfilesPath) == inode, c.inPlace || !c.saved);
+    EXPECT_EQ(FolderListing("Data"), std::vector<std::string>{"Profiles.cfg"});
+    ClearFileFaults();
+  }
+}
+
+// In place, a failing call leaves at worst a stray line (no crash-safety there), and the next
+// save gives the right names.
+TEST_F(ProfileStoreTest, InPlaceRewriteThatFailsIsMendedByTheNextSave) {
+  for (FileFault fault : {FileFault::Write, FileFault::Truncate, FileFault::Sync}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    WriteBytes(kProfilesPath, "[Spiel 1]\nProfileName=" + std::string(100, 'a') + "\n");
+    InjectFileFault(FileFault::CreateTemporary, 1, EACCES);
+    InjectFileFault(fault, 1, EIO);
+    SaveProfileName(u"Spiel 1", u"Bo");
+    ClearFileFaults();
+    SaveProfileName(u"Spiel 1", u"Bo");
+    EXPECT_EQ(LoadedNames(), (Names{u"Bo", u"", u""}));
+    EXPECT_TRUE(ReadBytes(kProfilesPath).starts_with(kHeader + "[Spiel 1]\r\nProfileName = Bo\r\n"));
+  }
 }
 
 TEST_F(ProfileStoreTest, SomethingOtherThanAFileAtThePathIsLeftAlone) {
