@@ -78,13 +78,10 @@ PreferenceEntry ParseLine(std::string_view line) {
                          std::string(TrimStart(line.substr(assign + 1)))};
 }
 
-void ParseText(std::string_view text, std::vector<PreferenceEntry>& entries) {
-  // Every line but the last ends at an LF, a CR LF or a lone CR: one allocation for the whole
-  // list instead of repeated growth.
-  size_t lines = 1;
-  for (size_t k = 0; k < text.size(); ++k)
-    lines += text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'));
-  entries.reserve(entries.size() + lines);
+// Calls take(line) for every line that holds more than blanks: leading blanks skipped, without
+// its line break. Empty lines give no entry.
+template <class Take>
+void ForEachLine(std::string_view text, Take take) {
   size_t i = 0;
   const size_t n = text.size();
   while (i < n) {
@@ -92,9 +89,18 @@ void ParseText(std::string_view text, std::vector<PreferenceEntry>& entries) {
     if (i >= n) break;
     size_t end = i;
     while (end < n && !IsLineBreak(text[end])) ++end;
-    entries.push_back(ParseLine(text.substr(i, end - i)));
+    take(text.substr(i, end - i));
     i = end;
   }
+}
+
+void ParseText(std::string_view text, std::vector<PreferenceEntry>& entries) {
+  // One allocation for the whole list, of the entries there will be: a file of empty lines
+  // needs none.
+  size_t count = 0;
+  ForEachLine(text, [&count](std::string_view) { ++count; });
+  entries.reserve(entries.size() + count);
+  ForEachLine(text, [&entries](std::string_view line) { entries.push_back(ParseLine(line)); });
 }
 
 bool IsOpen() { return IsGameFileOpen(PreferencesState.file) || PreferencesState.createPath; }

@@ -38,12 +38,14 @@ inline std::vector<std::string> FolderListing(const std::string& folder) {
 
 // A fresh temporary folder holding an empty "Data" folder, the working directory for the
 // object's life; afterwards the previous working directory is back and the folder is gone
-// (folders made unwritable inside it are made writable again first).
+// (folders made unwritable inside it are made writable again first). It is made in the
+// system's temporary folder unless another parent is given.
 class ScratchFolder {
  public:
-  explicit ScratchFolder(const std::string& prefix) {
+  explicit ScratchFolder(const std::string& prefix,
+                         const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    std::string pattern = (parent / (prefix + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
     previous_ = fs::current_path();

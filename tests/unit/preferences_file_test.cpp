@@ -117,6 +117,28 @@ TEST(PreferencesFormat, WrittenFormOfEachKind) {
             kHeader + "[Spiel 2]\r\nProfileName = Anna\r\n; c\r\nflag = \r\n; \r\n");
 }
 
+// The list holds room for the entries there are, not one per line break: a large file of
+// empty lines and blanks must not cost dozens of bytes of memory per byte.
+TEST(PreferencesParse, ReservesOnlyForLinesWithEntries) {
+  const std::string blanks(1 << 20, '\n');
+  const struct {
+    const char* name;
+    std::string bytes;
+    size_t entries;
+  } cases[] = {
+      {"line breaks only, UTF-8", "\xEF\xBB\xBF" + blanks, 0},
+      {"line breaks only, ISO 8859-1", blanks, 0},
+      {"mixed breaks and blanks around two lines", blanks + "\r\n \t\r[G]\r" + blanks + "\tk=v\n\n",
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<PreferenceEntry> entries = ParsePreferences(c.bytes);
+    EXPECT_EQ(entries.size(), c.entries);
+    EXPECT_EQ(entries.capacity(), c.entries);
+  }
+}
+
 // One open-select-write-close cycle on a fixture file, compared byte for byte.
 struct RewriteCase {
   const char* name;
