@@ -5,13 +5,19 @@
 // The real program links none of this. The names are the Itanium-mangled forms of the plain
 // `void X()` declarations in platform/input.h, platform/sprites.h, platform/drawing.h and
 // profiles/preferences_file.h.
+#include <new>
+
 #include "platform/headless/headless.h"
 
-// Declares __real_X and defines __wrap_X, which logs `step` and then calls the original.
+// Declares __real_X and defines __wrap_X, which logs `step` and then calls the original. A
+// log that cannot grow for want of memory must not change what the logged call does.
 #define LOGGED_RELEASE_STEP(mangled, step) \
   void __real_##mangled();                 \
   void __wrap_##mangled() {                \
-    headless::LogCall(step);               \
+    try {                                  \
+      headless::LogCall(step);             \
+    } catch (const std::bad_alloc&) {      \
+    }                                      \
     __real_##mangled();                    \
   }
 
