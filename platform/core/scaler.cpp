@@ -1,0 +1,418 @@
+// The picture scaler: taps computed once per output size, a horizontal pass per source row into
+// 16-bit channels, a vertical pass per output row; plain, SSSE3 and AVX2 forms of both.
+#include "platform/core/scaler.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace core {
+namespace {
+
+constexpr int kChannels = 4;
+constexpr int kBlock = 4;           // output pixels per shuffle block
+constexpr uint32_t kUnit = 65536;   // weights are 16-bit fractions of this
+constexpr uint32_t kAlmostUnit = 65535;
+
+// Weight of a tap's first pixel. A lone pixel (next weight 0) takes 65535 / 65536 of itself,
+// which loses less than 1/256 of a level in the 16-bit channels and keeps every weight in 16 bits.
+constexpr uint16_t FirstWeight(uint16_t next) {
+  return static_cast<uint16_t>(next == 0 ? kAlmostUnit : kUnit - next);
+}
+
+// The channel of a pixel times 256, times a 16-bit weight, high half: what the vector paths
+// compute with a multiply-high of 16-bit lanes.
+constexpr uint32_t WeightedChannel(uint32_t pixel, int channel, uint32_t weight) {
+  return ((((pixel >> (8 * channel)) & 0xFFu) << 8) * weight) >> 16;
+}
+
+// ---- Plain ---------------------------------------------------------------------------------
+
+void HorizontalPlain(const uint32_t* row, const int32_t* index, const uint16_t* weight,
+                     int count, uint16_t* out) {
+  for (int i = 0; i < count; ++i) {
+    const uint32_t first = row[index[i]];
+    const uint32_t next = weight[i] != 0 ? row[index[i] + 1] : 0;
+    for (int c = 0; c < kChannels; ++c)
+      out[i * kChannels + c] = static_cast<uint16_t>(WeightedChannel(first, c, FirstWeight(weight[i])) +
+                                                     WeightedChannel(next, c, weight[i]));
+  }
+}
+
+// Rounds 16-bit channels (8 fraction bits) back to pixels.
+void RoundPlain(const uint16_t* in, int count, uint32_t* out) {
+  for (int i = 0; i < count; ++i) {
+    uint32_t pixel = 0;
+    for (int c = 0; c < kChannels; ++c)
+      pixel |= ((static_cast<uint32_t>(in[i * kChannels + c]) + 128) >> 8) << (8 * c);
+    out[i] = pixel;
+  }
+}
+
+// Blends two rows of 16-bit channels with the weight of the second, and rounds to pixels.
+void VerticalPlain(const uint16_t* top, const uint16_t* bottom, uint16_t weight, int count,
+                   uint32_t* out) {
+  const uint32_t topWeight = kUnit - weight;
+  for (int i = 0; i < count; ++i) {
+    uint32_t pixel = 0;
+    for (int c = 0; c < kChannels; ++c) {
+      const uint32_t t = top[i * kChannels + c];
+      const uint32_t b = bottom[i * kChannels + c];
+      pixel |= ((((t * topWeight) >> 16) + ((b * weight) >> 16) + 128) >> 8) << (8 * c);
+    }
+    out[i] = pixel;
+  }
+}
+
+// ---- SSSE3 ---------------------------------------------------------------------------------
+
+#define LUMORA_SSSE3 __attribute__((target("ssse3")))
+
+// One block of four outputs: the four source pixels at base, shuffled into first and next
+// pixels, widened to channel x 256 and weighted.
+LUMORA_SSSE3 inline void BlockSsse3(const uint32_t* row, int32_t base, const uint8_t* firstShuffle,
+                                    const uint8_t* nextShuffle, const uint16_t* firstWeight,
+                                    const uint16_t* nextWeight, uint16_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base));
+  const __m128i first =
+      _mm_shuffle_epi8(source, _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstShuffle)));
+  const __m128i next =
+      _mm_shuffle_epi8(source, _mm_loadu_si128(reinterpret_cast<const __m128i*>(nextShuffle)));
+  const auto* fw = reinterpret_cast<const __m128i*>(firstWeight);
+  const auto* nw = reinterpret_cast<const __m128i*>(nextWeight);
+  const __m128i lo = _mm_add_epi16(
+      _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, first), _mm_loadu_si128(fw)),
+      _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, next), _mm_loadu_si128(nw)));
+  const __m128i hi = _mm_add_epi16(
+      _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, first), _mm_loadu_si128(fw + 1)),
+      _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, next), _mm_loadu_si128(nw + 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lo);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + 1, hi);
+}
+
+LUMORA_SSSE3 void HorizontalSsse3(const uint32_t* row, const int32_t* base,
+                                  const uint8_t* firstShuffle, const uint8_t* nextShuffle,
+                                  const uint16_t* firstWeight, const uint16_t* nextWeight,
+                                  int blocks, uint16_t* out) {
+  for (int b = 0; b < blocks; ++b) {
+    const int o = b * kBlock * kChannels;
+    BlockSsse3(row, base[b], firstShuffle + b * 16, nextShuffle + b * 16, firstWeight + o,
+               nextWeight + o, out + o);
+  }
+}
+
+LUMORA_SSSE3 void RoundSsse3(const uint16_t* in, int count, uint32_t* out) {
+  const __m128i half = _mm_set1_epi16(128);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const auto* p = reinterpret_cast<const __m128i*>(in + i * kChannels);
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_loadu_si128(p), half), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_loadu_si128(p + 1), half), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+  RoundPlain(in + i * kChannels, count - i, out + i);
+}
+
+// Eight channels of two rows blended and rounded to 8 bits (in 16-bit lanes).
+LUMORA_SSSE3 inline __m128i BlendRowsSsse3(const uint16_t* top, const uint16_t* bottom,
+                                           __m128i topWeight, __m128i bottomWeight) {
+  const __m128i sum = _mm_add_epi16(
+      _mm_mulhi_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top)), topWeight),
+      _mm_mulhi_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom)), bottomWeight));
+  return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+}
+
+LUMORA_SSSE3 void VerticalSsse3(const uint16_t* top, const uint16_t* bottom, uint16_t weight,
+                                int count, uint32_t* out) {
+  const __m128i topWeight = _mm_set1_epi16(static_cast<short>(kUnit - weight));
+  const __m128i bottomWeight = _mm_set1_epi16(static_cast<short>(weight));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const int o = i * kChannels;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_packus_epi16(BlendRowsSsse3(top + o, bottom + o, topWeight, bottomWeight),
+                                      BlendRowsSsse3(top + o + 8, bottom + o + 8, topWeight, bottomWeight)));
+  }
+  VerticalPlain(top + i * kChannels, bottom + i * kChannels, weight, count - i, out + i);
+}
+
+#undef LUMORA_SSSE3
+
+// ---- AVX2 ----------------------------------------------------------------------------------
+
+#define LUMORA_AVX2 __attribute__((target("avx2")))
+
+// Two blocks at once, one in each 128-bit lane.
+LUMORA_AVX2 void HorizontalAvx2(const uint32_t* row, const int32_t* base,
+                                const uint8_t* firstShuffle, const uint8_t* nextShuffle,
+                                const uint16_t* firstWeight, const uint16_t* nextWeight,
+                                int blocks, uint16_t* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  int b = 0;
+  for (; b + 2 <= blocks; b += 2) {
+    const __m256i source = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base[b]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base[b + 1])), 1);
+    const __m256i first = _mm256_shuffle_epi8(
+        source, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(firstShuffle + b * 16)));
+    const __m256i next = _mm256_shuffle_epi8(
+        source, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nextShuffle + b * 16)));
+    // Widening works within lanes: put each block's four outputs together again.
+    const __m256i firstLo = _mm256_unpacklo_epi8(zero, first);
+    const __m256i firstHi = _mm256_unpackhi_epi8(zero, first);
+    const __m256i nextLo = _mm256_unpacklo_epi8(zero, next);
+    const __m256i nextHi = _mm256_unpackhi_epi8(zero, next);
+    const int o = b * kBlock * kChannels;
+    const auto* fw = reinterpret_cast<const __m256i*>(firstWeight + o);
+    const auto* nw = reinterpret_cast<const __m256i*>(nextWeight + o);
+    const __m256i block0 = _mm256_add_epi16(
+        _mm256_mulhi_epu16(_mm256_permute2x128_si256(firstLo, firstHi, 0x20), _mm256_loadu_si256(fw)),
+        _mm256_mulhi_epu16(_mm256_permute2x128_si256(nextLo, nextHi, 0x20), _mm256_loadu_si256(nw)));
+    const __m256i block1 = _mm256_add_epi16(
+        _mm256_mulhi_epu16(_mm256_permute2x128_si256(firstLo, firstHi, 0x31), _mm256_loadu_si256(fw + 1)),
+        _mm256_mulhi_epu16(_mm256_permute2x128_si256(nextLo, nextHi, 0x31), _mm256_loadu_si256(nw + 1)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), block0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o) + 1, block1);
+  }
+  if (b < blocks) {
+    const int o = b * kBlock * kChannels;
+    BlockSsse3(row, base[b], firstShuffle + b * 16, nextShuffle + b * 16, firstWeight + o,
+               nextWeight + o, out + o);
+  }
+}
+
+// 16 channels packed to bytes within lanes come out as pixels 0-1, 4-5, 2-3, 6-7.
+LUMORA_AVX2 inline void StorePixels(uint32_t* out, __m256i lo, __m256i hi) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+}
+
+LUMORA_AVX2 void RoundAvx2(const uint16_t* in, int count, uint32_t* out) {
+  const __m256i half = _mm256_set1_epi16(128);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const auto* p = reinterpret_cast<const __m256i*>(in + i * kChannels);
+    StorePixels(out + i, _mm256_srli_epi16(_mm256_add_epi16(_mm256_loadu_si256(p), half), 8),
+                _mm256_srli_epi16(_mm256_add_epi16(_mm256_loadu_si256(p + 1), half), 8));
+  }
+  RoundSsse3(in + i * kChannels, count - i, out + i);
+}
+
+LUMORA_AVX2 inline __m256i BlendRowsAvx2(const uint16_t* top, const uint16_t* bottom,
+                                          __m256i topWeight, __m256i bottomWeight) {
+  const __m256i sum = _mm256_add_epi16(
+      _mm256_mulhi_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top)), topWeight),
+      _mm256_mulhi_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom)), bottomWeight));
+  return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
+LUMORA_AVX2 void VerticalAvx2(const uint16_t* top, const uint16_t* bottom, uint16_t weight,
+                              int count, uint32_t* out) {
+  const __m256i topWeight = _mm256_set1_epi16(static_cast<short>(kUnit - weight));
+  const __m256i bottomWeight = _mm256_set1_epi16(static_cast<short>(weight));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const int o = i * kChannels;
+    StorePixels(out + i, BlendRowsAvx2(top + o, bottom + o, topWeight, bottomWeight),
+                BlendRowsAvx2(top + o + 16, bottom + o + 16, topWeight, bottomWeight));
+  }
+  VerticalSsse3(top + i * kChannels, bottom + i * kChannels, weight, count - i, out + i);
+}
+
+#undef LUMORA_AVX2
+
+// ---- Path selection ------------------------------------------------------------------------
+
+bool CpuHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+
+bool CpuHasSsse3() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}
+
+ScalePath& CurrentPath() {
+  static ScalePath path = CpuHasAvx2()    ? ScalePath::Avx2
+                          : CpuHasSsse3() ? ScalePath::Ssse3
+                                          : ScalePath::Plain;
+  return path;
+}
+
+}  // namespace
+
+bool ScalePathAvailable(ScalePath path) {
+  switch (path) {
+    case ScalePath::Plain: return true;
+    case ScalePath::Ssse3: return CpuHasSsse3();
+    case ScalePath::Avx2: return CpuHasAvx2();
+  }
+  return false;
+}
+
+ScalePath ActiveScalePath() { return CurrentPath(); }
+
+void SetScalePath(ScalePath path) {
+  if (ScalePathAvailable(path)) CurrentPath() = path;
+}
+
+ScreenRect Letterbox(int width, int height, int sourceWidth, int sourceHeight) {
+  if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return {};
+  const long long byHeight = static_cast<long long>(height) * sourceWidth;
+  const long long byWidth = static_cast<long long>(width) * sourceHeight;
+  ScreenRect rect{0, 0, width, height};
+  if (byHeight < byWidth) {
+    rect.w = static_cast<int>(byHeight / sourceHeight);
+  } else {
+    rect.h = static_cast<int>(byWidth / sourceWidth);
+  }
+  rect.x = (width - rect.w) / 2;
+  rect.y = (height - rect.h) / 2;
+  return rect;
+}
+
+int SharpFactor(int sourceWidth, int sourceHeight, int width, int height) {
+  if (sourceWidth <= 0 || sourceHeight <= 0) return 1;
+  const int factor = std::min(width / sourceWidth, height / sourceHeight);
+  return factor >= 2 ? factor : 1;
+}
+
+ScaleTaps MakeScaleTaps(int source, int output, int factor) {
+  ScaleTaps taps;
+  if (source <= 0 || output <= 0) return taps;
+  factor = std::max(factor, 1);
+  taps.index.resize(output);
+  taps.weight.resize(output);
+  // Pixel centres: output pixel i sits at (i + 0.5) x repeated / output - 0.5 of the source
+  // repeated `factor` times; the two repeated pixels around it are mixed linearly.
+  const long long repeated = static_cast<long long>(source) * factor;
+  for (int i = 0; i < output; ++i) {
+    // In units of 1 / (2 x output) repeated pixels, exactly.
+    const long long position = (2LL * i + 1) * repeated - output;
+    long long left = 0;
+    long long fraction = 0;  // of 2 x output
+    if (position > 0) {
+      left = position / (2LL * output);
+      fraction = position % (2LL * output);
+    }
+    if (left >= repeated - 1) {
+      left = repeated - 1;
+      fraction = 0;
+    }
+    const auto first = static_cast<int32_t>(left / factor);
+    const auto next = static_cast<int32_t>((left + 1) / factor);
+    long long weight = 0;
+    if (next != first && fraction != 0)
+      weight = std::min<long long>((fraction * kUnit + output) / (2LL * output), kAlmostUnit);
+    taps.index[i] = first;
+    taps.weight[i] = static_cast<uint16_t>(weight);
+  }
+  return taps;
+}
+
+void Scaler::Prepare(int sourceWidth, int sourceHeight, int width, int height) {
+  sourceWidth_ = sourceWidth;
+  sourceHeight_ = sourceHeight;
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  const int factor = SharpFactor(sourceWidth, sourceHeight, width_, height_);
+  columns_ = MakeScaleTaps(sourceWidth, width_, factor);
+  rows_ = MakeScaleTaps(sourceHeight, height_, factor);
+  for (auto& row : scaled_) row.assign(static_cast<size_t>(width_) * kChannels + 32, 0);
+  scaledRow_[0] = scaledRow_[1] = -1;
+
+  firstWeight_.resize(static_cast<size_t>(width_) * kChannels);
+  nextWeight_.resize(firstWeight_.size());
+  for (int i = 0; i < width_; ++i)
+    for (int c = 0; c < kChannels; ++c) {
+      firstWeight_[i * kChannels + c] = FirstWeight(columns_.weight[i]);
+      nextWeight_[i * kChannels + c] = columns_.weight[i];
+    }
+
+  const int blocks = width_ / kBlock;
+  blockBase_.resize(blocks);
+  firstShuffle_.assign(static_cast<size_t>(blocks) * 16, 0);
+  nextShuffle_.assign(firstShuffle_.size(), 0);
+  blocksUsable_ = sourceWidth >= kBlock;
+  for (int b = 0; b < blocks && blocksUsable_; ++b) {
+    const int base = std::min(columns_.index[b * kBlock], sourceWidth - kBlock);
+    blockBase_[b] = base;
+    for (int o = 0; o < kBlock; ++o) {
+      const int i = b * kBlock + o;
+      const int first = columns_.index[i] - base;
+      const int next = columns_.weight[i] != 0 ? first + 1 : first;
+      if (first < 0 || next >= kBlock) {
+        blocksUsable_ = false;
+        break;
+      }
+      for (int byte = 0; byte < 4; ++byte) {
+        firstShuffle_[b * 16 + o * 4 + byte] = static_cast<uint8_t>(first * 4 + byte);
+        nextShuffle_[b * 16 + o * 4 + byte] = static_cast<uint8_t>(next * 4 + byte);
+      }
+    }
+  }
+}
+
+// Source row `row` scaled horizontally, made once per frame: consecutive rows alternate
+// between the two buffers, so the pair an output row blends is always at hand.
+const uint16_t* Scaler::ScaledSourceRow(const uint32_t* source, int sourcePitch, int row) {
+  const int slot = row & 1;
+  uint16_t* out = scaled_[slot].data();
+  if (scaledRow_[slot] == row) return out;
+  scaledRow_[slot] = row;
+  const auto* pixels = reinterpret_cast<const uint32_t*>(
+      reinterpret_cast<const uint8_t*>(source) + static_cast<ptrdiff_t>(row) * sourcePitch);
+  const ScalePath path = ActiveScalePath();
+  int done = 0;
+  if (path != ScalePath::Plain && blocksUsable_) {
+    const int blocks = width_ / kBlock;
+    if (path == ScalePath::Avx2) {
+      HorizontalAvx2(pixels, blockBase_.data(), firstShuffle_.data(), nextShuffle_.data(),
+                     firstWeight_.data(), nextWeight_.data(), blocks, out);
+    } else {
+      HorizontalSsse3(pixels, blockBase_.data(), firstShuffle_.data(), nextShuffle_.data(),
+                      firstWeight_.data(), nextWeight_.data(), blocks, out);
+    }
+    done = blocks * kBlock;
+  }
+  HorizontalPlain(pixels, columns_.index.data() + done, columns_.weight.data() + done,
+                  width_ - done, out + done * kChannels);
+  return out;
+}
+
+void Scaler::Scale(const uint32_t* source, int sourcePitch, uint32_t* target, int targetPitch) {
+  // Rows scaled in an earlier frame are stale.
+  scaledRow_[0] = scaledRow_[1] = -1;
+  const ScalePath path = ActiveScalePath();
+  auto* out = reinterpret_cast<uint8_t*>(target);
+  const uint8_t* previous = nullptr;
+  for (int y = 0; y < height_; ++y, out += targetPitch) {
+    const int row = rows_.index[y];
+    const uint16_t weight = rows_.weight[y];
+    auto* pixels = reinterpret_cast<uint32_t*>(out);
+    // Repeated rows (whole-factor enlargement) are copies of the one above.
+    if (previous && weight == 0 && rows_.weight[y - 1] == 0 && rows_.index[y - 1] == row) {
+      std::memcpy(out, previous, static_cast<size_t>(width_) * 4);
+      previous = out;
+      continue;
+    }
+    previous = out;
+    const uint16_t* top = ScaledSourceRow(source, sourcePitch, row);
+    if (weight == 0) {
+      if (path == ScalePath::Avx2) RoundAvx2(top, width_, pixels);
+      else if (path == ScalePath::Ssse3) RoundSsse3(top, width_, pixels);
+      else RoundPlain(top, width_, pixels);
+      continue;
+    }
+    const uint16_t* bottom = ScaledSourceRow(source, sourcePitch, row + 1);
+    if (path == ScalePath::Avx2) VerticalAvx2(top, bottom, weight, width_, pixels);
+    else if (path == ScalePath::Ssse3) VerticalSsse3(top, bottom, weight, width_, pixels);
+    else VerticalPlain(top, bottom, weight, width_, pixels);
+  }
+}
+
+}  // namespace core
