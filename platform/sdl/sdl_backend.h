@@ -5,7 +5,12 @@
 
 #include <SDL.h>
 
+#include "platform/core/presentation.h"
+
 namespace sdl {
+
+// What the machine's graphics offer, gathered once (the video subsystem must be running).
+const core::GraphicsFacts& GraphicsFacts();
 
 // Starts SDL's video and event subsystems once. False when no display server can be reached;
 // the answer is kept, so a missing display is not probed again.

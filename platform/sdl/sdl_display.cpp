@@ -1,14 +1,20 @@
 // The full-screen display: a desktop-sized window (never a video-mode switch) showing the
-// 1024 x 768 framebuffer, letterboxed in black, one frame per refresh.
+// 1024 x 768 framebuffer, letterboxed in black, one frame per refresh. The picture is scaled on
+// the processor straight into the window surface, or by an accelerated renderer where a
+// graphics processor is known to be there.
 #include <SDL.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/core/display_state.h"
 #include "platform/core/input_events.h"
+#include "platform/core/presentation.h"
+#include "platform/core/scaler.h"
 #include "platform/core/sprite_store.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -29,8 +35,8 @@ constexpr uint32_t kFramebufferFormat = SDL_PIXELFORMAT_RGB888;
 constexpr int kFramebufferPitch = core::kScreenWidth * 4;
 
 enum class Path {
-  Surface,   // the window is exactly the picture's size: copy into the window surface
-  Renderer,  // any other size: a streaming texture scaled by the renderer
+  Surface,   // the picture, copied or scaled on the processor, into the window surface
+  Renderer,  // a streaming texture scaled by an accelerated renderer
 };
 
 struct Display {
@@ -40,7 +46,16 @@ struct Display {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   bool texturesLost = false;
-  SDL_Surface* picture = nullptr;  // the framebuffer as a surface, for scaled blits
+  // The window surface as last painted: a new or resized surface, or one whose contents the
+  // window system dropped, is painted whole (black bars included) before the picture.
+  SDL_Surface* surface = nullptr;
+  int surfaceWidth = 0;
+  int surfaceHeight = 0;
+  Uint32 surfaceFormat = 0;
+  bool repaintAll = true;
+  core::ScreenRect target;  // where the picture lands in the window surface
+  core::Scaler scaler;      // prepared for target's size
+  std::vector<uint32_t> converted;  // the scaled picture, for surfaces that are not 32-bit
   bool rendererWaits = false;      // the renderer was made with vsync and says it has it
   bool selfPaced = false;          // PresentFrame waits for the refresh deadline itself
   Clock::duration period{};
@@ -52,42 +67,67 @@ struct Display {
 
 Display display;
 
-// The largest rectangle of the picture's aspect inside width x height, centred.
-SDL_Rect Letterbox(int width, int height) {
-  const long long scaledWidth = static_cast<long long>(height) * core::kScreenWidth;
-  const long long scaledHeight = static_cast<long long>(width) * core::kScreenHeight;
-  SDL_Rect rect{0, 0, width, height};
-  if (scaledWidth < scaledHeight) {
-    rect.w = static_cast<int>(scaledWidth / core::kScreenHeight);
+bool SameAsFramebuffer(Uint32 format) {
+  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+// Makes the picture in target-sized 0x00RRGGBB rows: the framebuffer itself or scaled.
+void PictureInto(uint32_t* rows, int pitch) {
+  const uint32_t* pixels = core::Framebuffer();
+  if (display.target.w == core::kScreenWidth && display.target.h == core::kScreenHeight) {
+    for (int y = 0; y < core::kScreenHeight; ++y)
+      std::memcpy(reinterpret_cast<uint8_t*>(rows) + static_cast<ptrdiff_t>(y) * pitch,
+                  pixels + y * core::kScreenWidth, kFramebufferPitch);
   } else {
-    rect.h = static_cast<int>(scaledHeight / core::kScreenWidth);
+    display.scaler.Scale(pixels, kFramebufferPitch, rows, pitch);
   }
-  rect.x = (width - rect.w) / 2;
-  rect.y = (height - rect.h) / 2;
-  return rect;
 }
 
 bool PresentThroughSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(display.window);
   if (!surface) return false;
+  const bool fresh = display.repaintAll || surface != display.surface ||
+                     surface->w != display.surfaceWidth || surface->h != display.surfaceHeight ||
+                     surface->format->format != display.surfaceFormat;
+  if (fresh) {
+    const core::ScreenRect target =
+        core::Letterbox(surface->w, surface->h, core::kScreenWidth, core::kScreenHeight);
+    if (!(target == display.target)) {
+      display.target = target;
+      display.scaler.Prepare(core::kScreenWidth, core::kScreenHeight, target.w, target.h);
+    }
+    display.surface = surface;
+    display.surfaceWidth = surface->w;
+    display.surfaceHeight = surface->h;
+    display.surfaceFormat = surface->format->format;
+  }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  // Taking the framebuffer completes the frame's queued drawing, also for the scaled blit of
-  // display.picture, which wraps the same pixels.
-  const uint32_t* pixels = core::Framebuffer();
   int result = 0;
-  if (surface->w == core::kScreenWidth && surface->h == core::kScreenHeight) {
-    // Same format: a plain copy of the rows; a 16-bit desktop converts on the way.
-    result = SDL_ConvertPixels(core::kScreenWidth, core::kScreenHeight, kFramebufferFormat,
-                               pixels, kFramebufferPitch, surface->format->format,
-                               surface->pixels, surface->pitch);
-  } else {
-    // The window manager gave the window another size after all.
-    SDL_Rect target = Letterbox(surface->w, surface->h);
-    result = SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    if (result == 0) result = SDL_BlitScaled(display.picture, nullptr, surface, &target);
+  if (fresh) result = SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  const core::ScreenRect& target = display.target;
+  auto* corner = static_cast<uint8_t*>(surface->pixels) +
+                 static_cast<ptrdiff_t>(target.y) * surface->pitch +
+                 static_cast<ptrdiff_t>(target.x) * surface->format->BytesPerPixel;
+  if (result == 0 && target.w > 0 && target.h > 0) {
+    if (SameAsFramebuffer(surface->format->format)) {
+      PictureInto(reinterpret_cast<uint32_t*>(corner), surface->pitch);
+    } else {
+      // A 16-bit desktop: the picture in 32 bits first, converted on the way in.
+      display.converted.resize(static_cast<size_t>(target.w) * target.h);
+      PictureInto(display.converted.data(), target.w * 4);
+      result = SDL_ConvertPixels(target.w, target.h, kFramebufferFormat, display.converted.data(),
+                                 target.w * 4, surface->format->format, corner, surface->pitch);
+    }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  return result == 0 && SDL_UpdateWindowSurface(display.window) == 0;
+  if (result != 0) return false;
+  // Only the picture changes from frame to frame; the bars stay as they were painted.
+  const SDL_Rect changed{target.x, target.y, target.w, target.h};
+  const bool shown = fresh || target.w <= 0 || target.h <= 0
+                         ? SDL_UpdateWindowSurface(display.window) == 0
+                         : SDL_UpdateWindowSurfaceRects(display.window, &changed, 1) == 0;
+  if (shown) display.repaintAll = false;
+  return shown;
 }
 
 bool MakeTexture() {
@@ -128,48 +168,38 @@ int RenderDriverIndex(std::string_view name) {
   return -1;
 }
 
-// True when the current OpenGL context rasterises on the processor (Mesa's llvmpipe,
-// softpipe, swrast): scaling through it costs more than SDL's own software renderer.
-bool OpenGlRunsOnProcessor() {
-  constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
-  using GetString = const unsigned char* (*)(unsigned);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
-  if (!name) return false;
-  const std::string_view renderer(name);
-  for (std::string_view soft : {"llvmpipe", "softpipe", "swrast"})
-    if (renderer.find(soft) != std::string_view::npos) return true;
-  return false;
-}
-
-// OpenGL on a window made for it when a graphics processor does the work, else the software
-// renderer: both take the window as it is (other drivers would re-create it).
-bool OpenRenderer(bool vsync) {
-  const bool openGlWindow = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_OPENGL) != 0;
-  const int openGl = openGlWindow ? RenderDriverIndex("opengl") : -1;
-  if (openGl >= 0 && vsync) {
-    display.renderer = SDL_CreateRenderer(display.window, openGl, SDL_RENDERER_PRESENTVSYNC);
+// The renderer of the presentation choice, with vsync when asked; false when this SDL or this
+// machine cannot make it (the processor path then takes over).
+bool OpenRenderer(const std::string& name, bool vsync) {
+  const int index = RenderDriverIndex(name);
+  if (index < 0) return false;
+  if (vsync) {
+    display.renderer = SDL_CreateRenderer(display.window, index, SDL_RENDERER_PRESENTVSYNC);
     SDL_RendererInfo info;
     display.rendererWaits = display.renderer && SDL_GetRendererInfo(display.renderer, &info) == 0 &&
                             (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   }
-  if (!display.renderer && openGl >= 0) display.renderer = SDL_CreateRenderer(display.window, openGl, 0);
-  if (display.renderer && OpenGlRunsOnProcessor()) {
-    SDL_DestroyRenderer(display.renderer);
-    display.renderer = nullptr;
-    display.rendererWaits = false;
-  }
-  if (!display.renderer)
-    display.renderer = SDL_CreateRenderer(display.window, RenderDriverIndex("software"), 0);
-  if (!display.renderer) return false;
-  return SDL_RenderSetLogicalSize(display.renderer, core::kScreenWidth, core::kScreenHeight) == 0 &&
-         MakeTexture();
+  if (!display.renderer) display.renderer = SDL_CreateRenderer(display.window, index, 0);
+  if (display.renderer &&
+      SDL_RenderSetLogicalSize(display.renderer, core::kScreenWidth, core::kScreenHeight) == 0 &&
+      MakeTexture())
+    return true;
+  if (display.texture) SDL_DestroyTexture(display.texture);
+  if (display.renderer) SDL_DestroyRenderer(display.renderer);
+  display.texture = nullptr;
+  display.renderer = nullptr;
+  display.rendererWaits = false;
+  return false;
+}
+
+// Renderers that draw through OpenGL need a window made for it.
+bool NeedsOpenGlWindow(std::string_view renderer) {
+  return renderer == "opengl" || renderer == "opengles2" || renderer == "opengles";
 }
 
 void DiscardDisplay() {
   if (display.texture) SDL_DestroyTexture(display.texture);
   if (display.renderer) SDL_DestroyRenderer(display.renderer);
-  if (display.picture) SDL_FreeSurface(display.picture);
   if (display.window) SDL_DestroyWindow(display.window);
   display = Display{};
 }
@@ -228,7 +258,17 @@ void OnDisplayWindowEvent(const SDL_WindowEvent& event) {
       LoseDisplay();
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      display.repaintAll = true;
       if (core::DisplayOpen()) core::SetDisplayActive(true);
+      break;
+    // The window system may have dropped what the window showed, or resized it: the next frame
+    // paints it whole.
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+      display.repaintAll = true;
       break;
     default:
       break;  // close requests are ignored
@@ -250,11 +290,14 @@ int OpenDisplay(int width, int height, int depth, std::u16string_view title, int
   // Before the display window exists: hiding a window makes SDL re-apply the full-screen
   // state of every other window, which unsettles a display window still being mapped.
   sdl::HideDesktopWindows();
-  // A screen of the picture's size takes the picture as it is, through the window surface;
-  // any other size is scaled by a renderer. A renderer that needs OpenGL would otherwise
+  // A screen of the picture's size takes the picture as it is, through the window surface. Any
+  // other size is scaled by an accelerated renderer where a graphics processor is known to be
+  // there, else on the processor into the window surface. A renderer that needs OpenGL would
   // re-create the window behind SDL's back, which can wait for ever on a map notification
   // under some window managers, so the window is made for OpenGL from the start.
   const bool exactScreen = desktop.w == width && desktop.h == height;
+  const core::PresentationChoice choice = core::ChoosePresentation(sdl::GraphicsFacts());
+  const bool wantRenderer = !exactScreen && choice.path == core::Presentation::Renderer;
   const std::string caption = Utf16ToUtf8(title);
   const auto makeWindow = [&](Uint32 extraFlags) {
     display.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
@@ -262,22 +305,13 @@ int OpenDisplay(int width, int height, int depth, std::u16string_view title, int
                                       SDL_WINDOW_FULLSCREEN_DESKTOP | extraFlags);
     return display.window != nullptr;
   };
-  const bool madeForOpenGl = !exactScreen && makeWindow(SDL_WINDOW_OPENGL);
+  const bool madeForOpenGl = wantRenderer && NeedsOpenGlWindow(choice.renderer) &&
+                             makeWindow(SDL_WINDOW_OPENGL);
   if (!madeForOpenGl && !makeWindow(0)) return 0;
   display.windowId = SDL_GetWindowID(display.window);
-  display.picture = SDL_CreateRGBSurfaceWithFormatFrom(core::Framebuffer(), core::kScreenWidth,
-                                                       core::kScreenHeight, 32, kFramebufferPitch,
-                                                       kFramebufferFormat);
-  bool ready = false;
-  if (exactScreen) {
-    display.path = Path::Surface;
-    ready = SDL_GetWindowSurface(display.window) != nullptr;
-  }
-  if (!ready) {
-    display.path = Path::Renderer;
-    ready = OpenRenderer(syncMode != 0);
-  }
-  if (!ready || !display.picture) {
+  display.path = wantRenderer && OpenRenderer(choice.renderer, syncMode != 0) ? Path::Renderer
+                                                                               : Path::Surface;
+  if (display.path == Path::Surface && SDL_GetWindowSurface(display.window) == nullptr) {
     DiscardDisplay();
     return 0;
   }

@@ -1,0 +1,73 @@
+// The facts about the machine's graphics that decide the presentation path, gathered without
+// creating an OpenGL context: the windowing system, the player's renderer setting, a render
+// node, and whether the X server offers direct rendering (DRI3).
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/core/presentation.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace {
+
+bool RenderNodePresent() {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+bool SoftwareOpenGlForced() {
+  const char* value = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (!value || !*value) return false;
+  const std::string_view text(value);
+  return text != "0" && text != "false";
+}
+
+// Asks the X server named by DISPLAY for its DRI3 extension. Xlib is the one SDL's X11 driver
+// has already loaded; it is looked up at run time so that the program does not link it.
+bool XServerOffersDri3() {
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+  if (!xlib) return false;
+  using OpenDisplay = void* (*)(const char*);
+  using QueryExtension = int (*)(void*, const char*, int*, int*, int*);
+  using CloseDisplay = int (*)(void*);
+  auto open = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
+  auto query = reinterpret_cast<QueryExtension>(dlsym(xlib, "XQueryExtension"));
+  auto close = reinterpret_cast<CloseDisplay>(dlsym(xlib, "XCloseDisplay"));
+  bool offered = false;
+  if (open && query && close) {
+    if (void* server = open(nullptr)) {
+      int opcode = 0, event = 0, error = 0;
+      offered = query(server, "DRI3", &opcode, &event, &error) != 0;
+      close(server);
+    }
+  }
+  dlclose(xlib);
+  return offered;
+}
+
+}  // namespace
+
+namespace sdl {
+
+const core::GraphicsFacts& GraphicsFacts() {
+  static const core::GraphicsFacts facts = [] {
+    core::GraphicsFacts found;
+    if (const char* driver = SDL_GetCurrentVideoDriver()) found.videoDriver = driver;
+    if (const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER)) found.requestedRenderer = renderer;
+    found.softwareOpenGlForced = SoftwareOpenGlForced();
+    found.renderNode = RenderNodePresent();
+    found.serverDirectRendering =
+        found.renderNode && found.videoDriver == "x11" && XServerOffersDri3();
+    return found;
+  }();
+  return facts;
+}
+
+}  // namespace sdl
