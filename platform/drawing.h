@@ -1,6 +1,7 @@
 // Drawing passes and fonts: text and circles on the frame or on a sprite's pixels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -10,9 +11,17 @@ constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r + 256u * g
 // Font style bit for LoadFont.
 constexpr int kFontBold = 256;
 
-// An opaque loaded font; nullptr means none.
-struct FontFace;
-using Font = const FontFace*;
+// A loaded font, named by a number that every font made gets once and no other font gets
+// again in the run: a handle kept across the reloading of its slot names no font, wherever
+// the new font lies in memory. Font{}, equal to nullptr, means none.
+struct Font {
+  uint64_t serial = 0;
+
+  constexpr Font() = default;
+  constexpr Font(std::nullptr_t) {}  // NOLINT: none converts implicitly, as a pointer would
+  constexpr explicit Font(uint64_t number) : serial(number) {}
+  friend constexpr bool operator==(Font, Font) = default;
+};
 
 // Where a drawing pass paints: the frame being built, or one sprite's pixels.
 struct DrawTarget {

@@ -25,7 +25,7 @@ struct Pass {
   uint32_t frontColour = kDefaultFrontColour;
   uint32_t backColour = kDefaultBackColour;
   int mode = kOpaqueTextMode;
-  Font font = nullptr;
+  Font font;
 };
 
 Pass pass;
@@ -111,17 +111,18 @@ void PaintGlyph(Surface& s, const core::Glyph& glyph, int64_t penX, int64_t base
 }
 
 template <class Surface>
-int DrawTextOn(Surface& s, int x, int y, std::u16string_view text, uint32_t colour) {
+int DrawTextOn(Surface& s, const core::Face* face, int x, int y, std::u16string_view text,
+               uint32_t colour) {
   static std::vector<const core::Glyph*> glyphs;  // reused: drawing a frame allocates nothing
   glyphs.clear();
   int64_t end = x;
   for (size_t pos = 0; pos < text.size();) {
-    const core::Glyph* glyph = core::GlyphFor(pass.font, core::NextCodePoint(text, pos));
+    const core::Glyph* glyph = core::GlyphFor(face, core::NextCodePoint(text, pos));
     if (glyph == nullptr) continue;
     glyphs.push_back(glyph);
     end += glyph->advance;
   }
-  const core::FontMetrics metrics = core::MetricsOf(pass.font);
+  const core::FontMetrics metrics = core::MetricsOf(face);
   if (pass.mode == kOpaqueTextMode) {
     FillRect(s, x, y, end, static_cast<int64_t>(y) + metrics.lineHeight,
              ColourFromRgb(pass.backColour));
@@ -171,17 +172,14 @@ void OnTarget(Paint paint) {
   }
 }
 
-}  // namespace
-
-namespace core {
-
-void ForgetFont(Font font) {
-  if (pass.font != font) return;
-  const Font fallback = DefaultFont();
-  pass.font = fallback != font ? fallback : nullptr;
+// The pass's font; the default font once the pass's font was freed (its slot loaded again
+// during the pass).
+const core::Face* PassFace() {
+  if (const core::Face* face = core::FindFont(pass.font)) return face;
+  return core::FindFont(core::DefaultFont());
 }
 
-}  // namespace core
+}  // namespace
 
 DrawTarget ScreenCanvas() {
   core::CloseQuadBatch();
@@ -224,20 +222,22 @@ void SetTransparentText(int transparent) {
 
 void SetDrawingFont(Font font) {
   // A handle kept across the reloading of its slot no longer names a font.
-  if (!pass.open || !core::IsLiveFont(font)) return;
+  if (!pass.open || core::FindFont(font) == nullptr) return;
   pass.font = font;
 }
 
 int DrawText(int x, int y, std::u16string_view text, uint32_t colour) {
-  if (!pass.open || text.empty() || pass.font == nullptr) return x;
+  if (!pass.open || text.empty()) return x;
+  const core::Face* face = PassFace();
+  if (face == nullptr) return x;
   int end = x;
   bool drawn = false;
   OnTarget([&](auto& surface) {
-    end = DrawTextOn(surface, x, y, text, colour);
+    end = DrawTextOn(surface, face, x, y, text, colour);
     drawn = true;
   });
   if (!drawn) {
-    end = static_cast<int>(std::clamp<int64_t>(x + core::TextAdvance(pass.font, text), INT_MIN, INT_MAX));
+    end = static_cast<int>(std::clamp<int64_t>(x + core::TextAdvance(face, text), INT_MIN, INT_MAX));
   }
   return end;
 }

@@ -20,29 +20,34 @@ constexpr char kDefaultFamily[] = "sans-serif";
 
 }  // namespace
 
-struct FontFace {
+namespace core {
+
+struct Face {
+  uint64_t serial = 0;  // the number its handles carry
   FT_Face face = nullptr;
   bool embolden = false;
-  core::FontInfo info;
-  mutable std::array<std::unique_ptr<core::Glyph>, kFirstUncachedCodePoint> latin;
-  mutable std::unordered_map<char32_t, std::unique_ptr<core::Glyph>> others;
+  FontInfo info;
+  mutable std::array<std::unique_ptr<Glyph>, kFirstUncachedCodePoint> latin;
+  mutable std::unordered_map<char32_t, std::unique_ptr<Glyph>> others;
 
-  FontFace() = default;
-  FontFace(const FontFace&) = delete;
-  FontFace& operator=(const FontFace&) = delete;
-  ~FontFace() {
+  Face() = default;
+  Face(const Face&) = delete;
+  Face& operator=(const Face&) = delete;
+  ~Face() {
     if (face != nullptr) FT_Done_Face(face);
   }
 };
 
-namespace core {
 namespace {
 
 FcConfig* fontconfig = nullptr;
 FT_Library freetype = nullptr;
-std::array<std::unique_ptr<FontFace>, kFontSlotLimit> slots;
-std::unique_ptr<FontFace> defaultFont;
+std::array<std::unique_ptr<Face>, kFontSlotLimit> slots;
+std::unique_ptr<Face> defaultFont;
 bool defaultFontTried = false;
+// The serial of the last font made. Never reset, not even when the font system is released,
+// so that no handle ever names a later font.
+uint64_t lastSerial = 0;
 
 // Releases everything when the process ends without shutdown (tests and tools). Defined after
 // the fonts so that it runs before their destructors. Fontconfig links its patterns by offsets
@@ -74,7 +79,7 @@ std::string PatternString(FcPattern* pattern, const char* object) {
   return reinterpret_cast<const char*>(value);
 }
 
-std::unique_ptr<FontFace> MakeFont(const std::string& family, int pixelSize, bool bold) {
+std::unique_ptr<Face> MakeFont(const std::string& family, int pixelSize, bool bold) {
   if (pixelSize <= 0) return nullptr;
   FcConfig* config = Fontconfig();
   FT_Library library = FreeType();
@@ -94,7 +99,8 @@ std::unique_ptr<FontFace> MakeFont(const std::string& family, int pixelSize, boo
   FcPatternDestroy(pattern);
   if (match == nullptr) return nullptr;
 
-  auto font = std::make_unique<FontFace>();
+  auto font = std::make_unique<Face>();
+  font->serial = ++lastSerial;
   font->info.requestedFamily = family;
   font->info.family = PatternString(match, FC_FAMILY);
   font->info.file = PatternString(match, FC_FILE);
@@ -146,7 +152,7 @@ void CopyBitmap(const FT_Bitmap& bitmap, Glyph& glyph) {
   }
 }
 
-std::unique_ptr<Glyph> Rasterise(const FontFace& font, char32_t codePoint) {
+std::unique_ptr<Glyph> Rasterise(const Face& font, char32_t codePoint) {
   auto glyph = std::make_unique<Glyph>();
   FT_Face face = font.face;
   const FT_UInt index = FT_Get_Char_Index(face, codePoint);
@@ -163,20 +169,23 @@ std::unique_ptr<Glyph> Rasterise(const FontFace& font, char32_t codePoint) {
   return glyph;
 }
 
-void FreeFont(std::unique_ptr<FontFace>& font) {
-  if (font == nullptr) return;
-  ForgetFont(font.get());
-  font.reset();
-}
-
 }  // namespace
 
-const Glyph* GlyphFor(Font font, char32_t codePoint) {
-  if (font == nullptr) return nullptr;
+const Face* FindFont(Font font) {
+  if (font.serial == 0) return nullptr;
+  if (defaultFont != nullptr && defaultFont->serial == font.serial) return defaultFont.get();
+  for (const auto& slot : slots) {
+    if (slot != nullptr && slot->serial == font.serial) return slot.get();
+  }
+  return nullptr;
+}
+
+const Glyph* GlyphFor(const Face* face, char32_t codePoint) {
+  if (face == nullptr) return nullptr;
   std::unique_ptr<Glyph>& cached = codePoint < static_cast<char32_t>(kFirstUncachedCodePoint)
-                                       ? font->latin[codePoint]
-                                       : font->others[codePoint];
-  if (cached == nullptr) cached = Rasterise(*font, codePoint);
+                                       ? face->latin[codePoint]
+                                       : face->others[codePoint];
+  if (cached == nullptr) cached = Rasterise(*face, codePoint);
   return cached.get();
 }
 
@@ -185,29 +194,23 @@ Font DefaultFont() {
     defaultFontTried = true;
     defaultFont = MakeFont(kDefaultFamily, kDefaultFontPixels, false);
   }
-  return defaultFont.get();
+  return defaultFont != nullptr ? Font(defaultFont->serial) : Font{};
 }
 
-FontMetrics MetricsOf(Font font) { return font != nullptr ? font->info.metrics : FontMetrics{}; }
+FontMetrics MetricsOf(const Face* face) { return face != nullptr ? face->info.metrics : FontMetrics{}; }
 
-bool IsLiveFont(Font font) {
-  if (font == nullptr) return false;
-  if (font == defaultFont.get()) return true;
-  for (const auto& slot : slots) {
-    if (slot.get() == font) return true;
-  }
-  return false;
-}
+FontMetrics MetricsOf(Font font) { return MetricsOf(FindFont(font)); }
 
 bool DescribeFont(Font font, FontInfo& out) {
-  if (font == nullptr) return false;
-  out = font->info;
+  const Face* face = FindFont(font);
+  if (face == nullptr) return false;
+  out = face->info;
   return true;
 }
 
 void ReleaseFontSystem() {
   FreeAllFonts();
-  FreeFont(defaultFont);
+  defaultFont.reset();
   defaultFontTried = false;
   if (freetype != nullptr) FT_Done_FreeType(freetype);
   freetype = nullptr;
@@ -220,16 +223,17 @@ void ReleaseFontSystem() {
 int LoadFont(int fontSlot, std::u16string_view family, int size, int style) {
   if (fontSlot < 0 || fontSlot >= core::kFontSlotLimit) return 0;
   auto& slot = core::slots[static_cast<size_t>(fontSlot)];
-  core::FreeFont(slot);
+  slot.reset();
   slot = core::MakeFont(Utf16ToUtf8(family), core::PixelSizeForPoints(size), (style & kFontBold) != 0);
   return slot != nullptr ? 1 : 0;
 }
 
 Font FontHandle(int fontSlot) {
-  if (fontSlot < 0 || fontSlot >= core::kFontSlotLimit) return nullptr;
-  return core::slots[static_cast<size_t>(fontSlot)].get();
+  if (fontSlot < 0 || fontSlot >= core::kFontSlotLimit) return {};
+  const auto& slot = core::slots[static_cast<size_t>(fontSlot)];
+  return slot != nullptr ? Font(slot->serial) : Font{};
 }
 
 void FreeAllFonts() {
-  for (auto& slot : core::slots) core::FreeFont(slot);
+  for (auto& slot : core::slots) slot.reset();
 }

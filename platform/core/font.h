@@ -52,25 +52,27 @@ struct FontInfo {
   FontMetrics metrics;
 };
 
+// A font as the rasteriser holds it; only the handles of platform/drawing.h leave the core.
+// It lives until its slot is loaded again or freed.
+struct Face;
+
+// The live font a handle names; nullptr for none, and for a handle whose font was freed.
+const Face* FindFont(Font font);
+
 // The glyph of a code point, rasterised on first use and cached in the font. Code points the
 // font lacks give its missing-glyph symbol, one FreeType cannot render an empty glyph.
 // nullptr only for a nullptr font.
-const Glyph* GlyphFor(Font font, char32_t codePoint);
+const Glyph* GlyphFor(const Face* face, char32_t codePoint);
 
-// The font a pass starts with: the system's sans-serif at 16 pixels; nullptr if none exists.
+// The font a pass starts with: the system's sans-serif at 16 pixels; none if none exists.
 Font DefaultFont();
 
-// Zero metrics for nullptr.
+// Zero metrics for nullptr or a handle that names no font.
+FontMetrics MetricsOf(const Face* face);
 FontMetrics MetricsOf(Font font);
 
-// True when font is a slot's font or the default font (not freed since).
-bool IsLiveFont(Font font);
-
-// False for nullptr.
+// False for a handle that names no font.
 bool DescribeFont(Font font, FontInfo& out);
-
-// Called when a font is about to be freed, so that an open drawing pass stops using it.
-void ForgetFont(Font font);
 
 // Frees every font, FreeType and fontconfig; a later font is made from a fresh start.
 void ReleaseFontSystem();

@@ -24,14 +24,16 @@ char32_t NextCodePoint(std::u16string_view text, size_t& pos) {
   return unit;
 }
 
-int64_t TextAdvance(Font font, std::u16string_view text) {
-  if (font == nullptr) return 0;
+int64_t TextAdvance(const Face* face, std::u16string_view text) {
+  if (face == nullptr) return 0;
   int64_t advance = 0;
   for (size_t pos = 0; pos < text.size();) {
-    const Glyph* glyph = GlyphFor(font, NextCodePoint(text, pos));
+    const Glyph* glyph = GlyphFor(face, NextCodePoint(text, pos));
     if (glyph != nullptr) advance += glyph->advance;
   }
   return advance;
 }
+
+int64_t TextAdvance(Font font, std::u16string_view text) { return TextAdvance(FindFont(font), text); }
 
 }  // namespace core

@@ -16,8 +16,11 @@ constexpr char32_t kReplacementCharacter = 0xFFFD;
 // pair). pos must be below text.size().
 char32_t NextCodePoint(std::u16string_view text, size_t& pos);
 
+struct Face;
+
 // Pixels the pen moves while drawing the text in the font: the sum of the glyph advances.
-// 0 for nullptr or an empty text.
+// 0 for no font or an empty text.
+int64_t TextAdvance(const Face* face, std::u16string_view text);
 int64_t TextAdvance(Font font, std::u16string_view text);
 
 }  // namespace core

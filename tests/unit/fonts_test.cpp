@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "assets/fonts.h"
 #include "platform/core/font.h"
@@ -146,6 +147,43 @@ TEST_F(FontsTest, UnknownOrOddFamiliesFallBackToAnInstalledFont) {
   }
   LoadFonts();
   EXPECT_EQ(Describe(kSlot).requestedFamily, "Runica");
+}
+
+// A handle names one font for good. Reloading its slot again and again (the allocator may
+// well put a new font where an old one lay) never lets an old handle name the new font: a
+// pass given one keeps the font it had, and the handle describes nothing. Releasing the
+// whole font system and loading again does not bring old handles back either.
+TEST_F(FontsTest, AHandleKeptAcrossReloadingNamesNoFontAnyMore) {
+  constexpr int kSlot = 40;  // "Arial" 11 normal: narrower than the default font
+  constexpr int kReloads = 32;
+  const auto advanceWith = [](Font font) {
+    EXPECT_NE(BeginDrawing(ScreenCanvas()), 0);
+    SetDrawingFont(font);
+    const int end = DrawText(0, 0, u"Mm");
+    EndDrawing();
+    return end;
+  };
+  const int defaultAdvance = advanceWith(nullptr);
+  ASSERT_NE(advanceWith(FontHandle(kSlot)), defaultAdvance);
+
+  std::vector<Font> earlier;
+  for (int reload = 0; reload < kReloads; ++reload) {
+    earlier.push_back(FontHandle(kSlot));
+    ASSERT_EQ(LoadFont(kSlot, u"Arial", 11), 1);
+    ASSERT_NE(advanceWith(FontHandle(kSlot)), defaultAdvance);
+    for (const Font old : earlier) {
+      EXPECT_NE(old, FontHandle(kSlot));
+      EXPECT_EQ(advanceWith(old), defaultAdvance) << "reload " << reload;
+      core::FontInfo info;
+      EXPECT_FALSE(core::DescribeFont(old, info));
+    }
+  }
+
+  const Font beforeRelease = FontHandle(kSlot);
+  ReleaseDrawing();
+  ASSERT_EQ(LoadFonts(), 0);
+  EXPECT_NE(FontHandle(kSlot), beforeRelease);
+  EXPECT_EQ(advanceWith(beforeRelease), defaultAdvance);
 }
 
 // The fonts belong to the run, not to the display: closing it keeps them.
