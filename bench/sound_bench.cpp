@@ -1,6 +1,6 @@
 // Cost of loading a three-minute track: LoadSound (file read, decode into the sound's buffer,
-// conversion when the rate differs) beside a bare libvorbisfile decode of the same bytes in
-// the same run. The tracks are synthesised and encoded at the first run and kept in the build
+// the resampling filter when the rate differs) beside a bare libvorbisfile decode of the same
+// bytes in the same run; and of mixing a playing track, resampled or not. The tracks are synthesised and encoded at the first run and kept in the build
 // folder.
 //
 //   sound_bench [benchmark flags]           the timings
@@ -149,7 +149,7 @@ void BM_LoadSound(benchmark::State& state) {
   Track(44100);
   for (auto _ : state)
     if (Load(44100) != 1) state.SkipWithError("LoadSound failed");
-  const size_t bytes = headless::SoundSlotStatus(kSlot).frames * core::kMixFrameBytes;
+  const size_t bytes = headless::SoundSlotStatus(kSlot).heldBytes;
   state.counters["pcm_MB"] = static_cast<double>(bytes) / 1e6;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
@@ -188,7 +188,7 @@ void BM_LoadSoundOverBare(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSoundOverBare)->Unit(benchmark::kMillisecond)->MinTime(10);
 
-// A 48,000 Hz track: decoding plus conversion to the mix rate.
+// A 48,000 Hz track: decoding plus the resampling filter.
 void BM_LoadSound48000(benchmark::State& state) {
   StartSound();
   Track(48000);
@@ -196,6 +196,24 @@ void BM_LoadSound48000(benchmark::State& state) {
     if (Load(48000) != 1) state.SkipWithError("LoadSound failed");
 }
 BENCHMARK(BM_LoadSound48000)->Unit(benchmark::kMillisecond)->MinTime(5);
+
+// One second of the mix while a track plays: a copy for a track at the mix rate, the
+// resampling filter for one at 48,000 Hz. The device's mixing thread pays this.
+void BM_MixOneSecond(benchmark::State& state) {
+  const long rate = state.range(0);
+  StartSound();
+  if (Load(rate) != 1) {
+    state.SkipWithError("LoadSound failed");
+    return;
+  }
+  PlaySound(kSlot, 1);
+  std::vector<int16_t> out(static_cast<size_t>(core::kMixRate) * core::kMixChannels);
+  for (auto _ : state) {
+    core::MixSounds(out.data(), core::kMixRate);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_MixOneSecond)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -207,8 +225,8 @@ int main(int argc, char** argv) {
     if (step == "load") result = Load(44100);
     else if (step == "load48") result = Load(48000);
     else if (step != "none") return 2;
-    std::printf("%s: LoadSound=%d, %zu frames held\n", step.c_str(), result,
-                headless::SoundSlotStatus(kSlot).frames);
+    std::printf("%s: LoadSound=%d, %zu bytes held\n", step.c_str(), result,
+                headless::SoundSlotStatus(kSlot).heldBytes);
     return result == 1 ? 0 : 1;
   }
   benchmark::Initialize(&argc, argv);

@@ -1,5 +1,5 @@
-// Fuzz target for the Ogg Vorbis loader: whole-track decoding from memory and conversion to
-// the mix format, with the promises the slots rely on checked on every decoded track.
+// Fuzz target for the Ogg Vorbis loader: whole-track decoding from memory and its preparation
+// for the mix, with the promises the slots rely on checked on every decoded track.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,11 +19,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       track.frames * frameBytes > core::kMaxPcmBytes ||
       track.samples.size() != track.frames * static_cast<size_t>(track.channels))
     std::abort();
-  if (core::ConvertToMixFormat(track)) {
-    if (track.channels != core::kMixChannels || track.rate != core::kMixRate || track.frames == 0 ||
-        track.frames * core::kMixFrameBytes > core::kMaxMixBytes ||
-        track.samples.size() != track.frames * core::kMixChannels)
+  const size_t sourceFrames = track.frames;
+  core::MixTrack mix;
+  if (core::PrepareForMixing(std::move(track), mix)) {
+    const core::PcmTrack& source = mix.source;
+    if (source.channels < 1 || source.channels > core::kMixChannels || mix.frames == 0 ||
+        source.frames != sourceFrames ||
+        source.samples.size() * sizeof(int16_t) > core::kMaxPcmBytes ||
+        source.samples.size() != source.frames * static_cast<size_t>(source.channels))
       std::abort();
+    // The first and the last frames of the mix, around the loop's join.
+    int16_t frames[2 * core::kMixChannels];
+    core::MixCursor cursor;
+    core::RenderMixFrames(mix, cursor, 1, frames);
+    cursor = core::CursorAt(mix, mix.frames - 1);
+    core::RenderMixFrames(mix, cursor, 1, frames + core::kMixChannels);
   }
   return 0;
 }

@@ -1,6 +1,6 @@
-// Conversion of decoded tracks to the mix format: surround mixed down to stereo, mono spread to
-// both sides, other rates resampled with a windowed-sinc filter that treats the track as a
-// loop, so a converted loop joins as smoothly as the original.
+// Decoded tracks in the mix format: surround mixed down to stereo once, mono spread to both
+// sides and other rates resampled while playing, with a windowed-sinc filter that treats the
+// track as a loop, so a resampled loop joins as smoothly as the original.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -122,117 +122,116 @@ std::vector<float> MakeFilterTable(size_t phases, int taps, double bandwidth) {
   return table;
 }
 
-// Resamples 1- or 2-channel PCM into stereo at kMixRate. The source is read as a loop.
-bool Resample(const PcmTrack& in, SampleBuffer& out, size_t& outFrames) {
-  const uint64_t inFrames = in.frames;
-  const auto rate = static_cast<uint64_t>(in.rate);
-  const uint64_t maxFrames = kMaxMixBytes / kMixFrameBytes;
-
-  // Output frame j reads the source at position j * step, step = stepNum / stepDen. A whole
-  // track maps its length exactly, so a loop stays a loop; a cut track keeps the true rate.
+// The filter and step that take 1- or 2-channel PCM at its own rate to kMixRate. A whole track
+// maps its length exactly, so a loop stays a loop.
+bool PrepareResampling(MixTrack& track) {
+  const uint64_t inFrames = track.source.frames;
+  const auto rate = static_cast<uint64_t>(track.source.rate);
   const uint64_t exact = (inFrames * kMixRate + rate / 2) / rate;
-  uint64_t stepNum, stepDen;
-  if (exact > maxFrames) {
-    outFrames = maxFrames;
-    stepNum = rate;
-    stepDen = kMixRate;
-  } else {
-    outFrames = std::max<uint64_t>(exact, 1);
-    stepNum = inFrames;
-    stepDen = outFrames;
-  }
-  const uint64_t divisor = std::gcd(stepNum, stepDen);
-  stepNum /= divisor;
-  stepDen /= divisor;
+  track.frames = static_cast<size_t>(std::max<uint64_t>(exact, 1));
+  const uint64_t divisor = std::gcd(inFrames, static_cast<uint64_t>(track.frames));
+  track.stepNum = inFrames / divisor;
+  track.stepDen = track.frames / divisor;
 
   const double bandwidth =
-      std::max(kMinBandwidth, kCutoff * std::min(1.0, static_cast<double>(kMixRate) / rate));
-  const int taps = 2 * static_cast<int>(std::ceil(kZeroCrossings / bandwidth));
-  size_t phases = static_cast<size_t>(std::min<uint64_t>(stepDen, kMaxPhases));
-  phases = std::max<size_t>(1, std::min(phases, kMaxTableCoefficients / static_cast<size_t>(taps)));
-
-  std::vector<float> table;
+      std::max(kMinBandwidth, kCutoff * std::min(1.0, static_cast<double>(kMixRate) / static_cast<double>(rate)));
+  track.taps = 2 * static_cast<int>(std::ceil(kZeroCrossings / bandwidth));
+  size_t phases = static_cast<size_t>(std::min<uint64_t>(track.stepDen, kMaxPhases));
+  track.phases =
+      std::max<size_t>(1, std::min(phases, kMaxTableCoefficients / static_cast<size_t>(track.taps)));
   try {
-    table = MakeFilterTable(phases, taps, bandwidth);
+    track.filter = MakeFilterTable(track.phases, track.taps, bandwidth);
   } catch (const std::bad_alloc&) {
     return false;
-  }
-  if (!out.Allocate(outFrames * kMixChannels)) return false;
-
-  const int channels = in.channels;
-  const int16_t* src = in.samples.data();
-  const int64_t n = static_cast<int64_t>(inFrames);
-  const int centre = taps / 2 - 1;
-  int16_t* dst = out.data();
-  uint64_t whole = 0, fraction = 0;  // the source position j * step as whole + fraction/stepDen
-  const uint64_t stepWhole = stepNum / stepDen, stepFraction = stepNum % stepDen;
-  for (uint64_t j = 0; j < outFrames; ++j) {
-    const size_t phase = static_cast<size_t>((fraction * phases + stepDen / 2) / stepDen);
-    const float* row = &table[phase * static_cast<size_t>(taps)];
-    const int64_t first = static_cast<int64_t>(whole % inFrames) - centre;
-    float left = 0, right = 0;
-    if (first >= 0 && first + taps <= n) {
-      const int16_t* s = src + first * channels;
-      if (channels == 1) {
-        for (int t = 0; t < taps; ++t) left += row[t] * s[t];
-        right = left;
-      } else {
-        for (int t = 0; t < taps; ++t) {
-          left += row[t] * s[2 * t];
-          right += row[t] * s[2 * t + 1];
-        }
-      }
-    } else {
-      for (int t = 0; t < taps; ++t) {
-        int64_t k = (first + t) % n;
-        if (k < 0) k += n;
-        const int16_t* s = src + k * channels;
-        left += row[t] * s[0];
-        right += row[t] * s[channels - 1];
-      }
-    }
-    dst[2 * j] = Saturate(left);
-    dst[2 * j + 1] = Saturate(right);
-    whole += stepWhole;
-    fraction += stepFraction;
-    if (fraction >= stepDen) {
-      fraction -= stepDen;
-      ++whole;
-    }
   }
   return true;
 }
 
+// One mix frame from the source at the cursor's position.
+void ResampleFrame(const MixTrack& track, const MixCursor& at, int16_t* out) {
+  const PcmTrack& in = track.source;
+  const size_t phase = static_cast<size_t>((at.fraction * track.phases + track.stepDen / 2) / track.stepDen);
+  const float* row = &track.filter[phase * static_cast<size_t>(track.taps)];
+  const int taps = track.taps;
+  const int channels = in.channels;
+  const int16_t* src = in.samples.data();
+  const auto n = static_cast<int64_t>(in.frames);
+  const int64_t first = static_cast<int64_t>(at.whole % in.frames) - (taps / 2 - 1);
+  float left = 0, right = 0;
+  if (first >= 0 && first + taps <= n) {
+    const int16_t* s = src + first * channels;
+    if (channels == 1) {
+      for (int t = 0; t < taps; ++t) left += row[t] * s[t];
+      right = left;
+    } else {
+      for (int t = 0; t < taps; ++t) {
+        left += row[t] * s[2 * t];
+        right += row[t] * s[2 * t + 1];
+      }
+    }
+  } else {
+    for (int t = 0; t < taps; ++t) {
+      int64_t k = (first + t) % n;
+      if (k < 0) k += n;
+      const int16_t* s = src + k * channels;
+      left += row[t] * s[0];
+      right += row[t] * s[channels - 1];
+    }
+  }
+  out[0] = Saturate(left);
+  out[1] = Saturate(right);
+}
+
 }  // namespace
 
-bool ConvertToMixFormat(PcmTrack& track) {
+bool PrepareForMixing(PcmTrack&& track, MixTrack& out) {
   if (track.frames == 0 || track.channels < 1 || track.rate < 1) return false;
-  if (track.channels == kMixChannels && track.rate == kMixRate) return true;
-
   if (track.channels > kMixChannels) {
     MixDownInPlace(track.samples.data(), track.frames, track.channels);
     track.samples.Shrink(track.frames * kMixChannels);
     track.channels = kMixChannels;
-    if (track.rate == kMixRate) return true;
   }
-
-  SampleBuffer converted;
-  size_t frames = 0;
-  if (track.rate == kMixRate) {
-    // Mono at the mix rate: the same sample on both sides.
-    if (!converted.Allocate(track.frames * kMixChannels)) return false;
-    const int16_t* in = track.samples.data();
-    int16_t* out = converted.data();
-    for (size_t f = 0; f < track.frames; ++f) out[2 * f] = out[2 * f + 1] = in[f];
-    frames = track.frames;
-  } else if (!Resample(track, converted, frames)) {
-    return false;
-  }
-  track.samples = std::move(converted);
-  track.frames = frames;
-  track.channels = kMixChannels;
-  track.rate = kMixRate;
+  MixTrack prepared;
+  prepared.source = std::move(track);
+  prepared.frames = prepared.source.frames;
+  if (prepared.source.rate != kMixRate && !PrepareResampling(prepared)) return false;
+  out = std::move(prepared);
   return true;
+}
+
+MixCursor CursorAt(const MixTrack& track, size_t position) {
+  __extension__ typedef unsigned __int128 Wide;  // position x stepNum can pass 64 bits
+  const Wide offset = static_cast<Wide>(position) * track.stepNum;
+  return {position, static_cast<uint64_t>(offset / track.stepDen),
+          static_cast<uint64_t>(offset % track.stepDen)};
+}
+
+void RenderMixFrames(const MixTrack& track, MixCursor& cursor, size_t count, int16_t* out) {
+  const PcmTrack& in = track.source;
+  if (track.filter.empty()) {
+    // At the mix rate: stereo as it is, mono on both sides.
+    const int16_t* src = in.samples.data() + cursor.position * static_cast<size_t>(in.channels);
+    if (in.channels == kMixChannels) {
+      std::copy(src, src + count * kMixChannels, out);
+    } else {
+      for (size_t f = 0; f < count; ++f) out[2 * f] = out[2 * f + 1] = src[f];
+    }
+    cursor.position += count;
+    cursor.whole = cursor.position;
+    return;
+  }
+  const uint64_t stepWhole = track.stepNum / track.stepDen;
+  const uint64_t stepFraction = track.stepNum % track.stepDen;
+  for (size_t f = 0; f < count; ++f) {
+    ResampleFrame(track, cursor, out + 2 * f);
+    cursor.whole += stepWhole;
+    cursor.fraction += stepFraction;
+    if (cursor.fraction >= track.stepDen) {
+      cursor.fraction -= track.stepDen;
+      ++cursor.whole;
+    }
+  }
+  cursor.position += count;
 }
 
 }  // namespace core

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -14,9 +15,9 @@ inline constexpr int kMixChannels = 2;
 inline constexpr size_t kMixFrameBytes = kMixChannels * sizeof(int16_t);
 
 // PCM of one track, in the file's own channel count and rate, is cut after this many bytes.
+// A sound holds no more than that: other formats are turned into the mix format while they
+// play, not beforehand.
 inline constexpr size_t kMaxPcmBytes = 64'000'000;
-// Bound of a track once converted to the mix format: room for a capped 22,050 Hz mono track.
-inline constexpr size_t kMaxMixBytes = 4 * kMaxPcmBytes;
 // A sound file larger than this is refused rather than read into memory.
 inline constexpr size_t kMaxSoundFileBytes = size_t{256} << 20;
 // Largest piece handed to the decoder in one read.
@@ -64,10 +65,40 @@ struct PcmTrack {
 // there. False, with `track` untouched, when the bytes are not Ogg Vorbis or give no samples.
 bool DecodeOggVorbis(const uint8_t* data, size_t size, PcmTrack& track);
 
-// Turns a decoded track into the mix format (stereo, kMixRate), resampling and mixing down
-// where needed; a track already in that format is kept as it is, without a copy. The result
-// is cut at kMaxMixBytes. False when memory is short; the track is then not to be used.
-bool ConvertToMixFormat(PcmTrack& track);
+// A decoded track ready for the mix: its samples stay at the file's rate, surround mixed down
+// to stereo (which only shrinks them), and frames of the mix format are made from them while
+// it plays, with a windowed-sinc filter that reads the track as a loop, so that a resampled
+// loop joins as smoothly as the original.
+struct MixTrack {
+  PcmTrack source;
+  size_t frames = 0;  // length in mix-format frames: the whole source at the mix rate
+  // The filter, for a source at another rate (empty otherwise): `phases` + 1 rows of `taps`
+  // coefficients. Mix frame j reads the source at j x step, step = stepNum / stepDen.
+  std::vector<float> filter;
+  int taps = 0;
+  size_t phases = 0;
+  uint64_t stepNum = 1;
+  uint64_t stepDen = 1;
+};
+
+// Where a playing track stands: its next mix frame and the source position that frame reads
+// (whole frames and a fraction in steps of 1 / stepDen).
+struct MixCursor {
+  size_t position = 0;
+  uint64_t whole = 0;
+  uint64_t fraction = 0;
+};
+
+// The cursor of mix frame `position` (at most the track's length).
+MixCursor CursorAt(const MixTrack& track, size_t position);
+
+// Makes the decoded track ready for the mix, taking its samples. False when memory is short;
+// the track is then not to be used.
+bool PrepareForMixing(PcmTrack&& track, MixTrack& out);
+
+// Writes the next `count` frames of the track in the mix format (interleaved stereo at
+// kMixRate) from the cursor on, advancing it; count must not pass the track's end.
+void RenderMixFrames(const MixTrack& track, MixCursor& cursor, size_t count, int16_t* out);
 
 // Sound output: opened by the backend's InitSound once its device runs, closed by
 // ShutdownSound after the slots are emptied.
@@ -104,13 +135,17 @@ struct SoundStatus {
   bool loaded = false;
   bool playing = false;
   bool looping = false;
-  size_t frames = 0;    // length in mix-format frames
-  size_t position = 0;  // next frame to be mixed
+  size_t frames = 0;     // length in mix-format frames
+  size_t position = 0;   // next frame to be mixed
+  size_t heldBytes = 0;  // PCM the sound keeps in memory
+  int channels = 0;      // of the PCM kept
+  long rate = 0;         // of the PCM kept
 };
 SoundStatus QuerySound(int soundSlot);
 
-// The mix-format samples of a slot's sound (nullptr when empty), for tests and tools.
-const int16_t* SoundSamples(int soundSlot);
+// `count` mix-format frames of a slot's sound from frame `first` on, as it plays them (empty
+// for an empty slot; cut at the sound's end), for tests and tools.
+std::vector<int16_t> SoundMixFrames(int soundSlot, size_t first, size_t count);
 
 }  // namespace core
 

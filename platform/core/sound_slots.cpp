@@ -13,9 +13,8 @@ namespace core {
 namespace {
 
 struct Sound {
-  SampleBuffer samples;  // mix format
-  size_t frames = 0;
-  size_t position = 0;
+  MixTrack track;
+  MixCursor cursor;
   bool playing = false;
   bool looping = false;
 };
@@ -44,15 +43,16 @@ Sound* Find(int soundSlot) {
   return it == slots.end() ? nullptr : it->second.get();
 }
 
-// Reads, decodes and converts one file; the file block is gone before conversion starts, so
-// at most the file and the PCM, or the PCM and its converted copy, are held at once.
-bool LoadTrack(std::u16string_view path, PcmTrack& track) {
+// Reads and decodes one file and makes it ready for the mix; the file block is gone before
+// that, so at most the file and the PCM are held at once.
+bool LoadTrack(std::u16string_view path, MixTrack& track) {
+  PcmTrack pcm;
   {
     std::vector<uint8_t> file;
     if (ReadWholeFile(path, file, kMaxSoundFileBytes) != ReadResult::Ok) return false;
-    if (!DecodeOggVorbis(file.data(), file.size(), track)) return false;
+    if (!DecodeOggVorbis(file.data(), file.size(), pcm)) return false;
   }
-  return ConvertToMixFormat(track);
+  return PrepareForMixing(std::move(pcm), track);
 }
 
 // Takes every sound out of the slots under the lock; they are freed by the caller after it.
@@ -80,11 +80,8 @@ int LoadSoundSlot(int soundSlot, std::u16string_view path) {
   if (!outputOpen || !oggEnabled) return 0;
   std::unique_ptr<Sound> old;
   try {
-    PcmTrack track;
-    if (!LoadTrack(path, track)) return 0;
     auto sound = std::make_unique<Sound>();
-    sound->samples = std::move(track.samples);
-    sound->frames = track.frames;
+    if (!LoadTrack(path, sound->track)) return 0;
     SoundLock lock;
     std::unique_ptr<Sound>& held = slots[soundSlot];
     old = std::move(held);
@@ -99,7 +96,7 @@ void PlaySoundSlot(int soundSlot, int loop) {
   SoundLock lock;
   Sound* sound = Find(soundSlot);
   if (!sound) return;
-  sound->position = 0;
+  sound->cursor = MixCursor{};
   sound->looping = loop == kLoopFlag;
   sound->playing = true;
 }
@@ -109,7 +106,7 @@ void StopSoundSlot(int soundSlot) {
   Sound* sound = Find(soundSlot);
   if (!sound) return;
   sound->playing = false;
-  sound->position = 0;
+  sound->cursor = MixCursor{};
 }
 
 void FreeAllSounds() { Slots taken = TakeAllSounds(); }
@@ -121,6 +118,7 @@ void ResetSoundCore() {
 
 void MixSounds(int16_t* out, size_t frames) {
   int32_t sum[kMixChunkFrames * kMixChannels];
+  int16_t piece[kMixChunkFrames * kMixChannels];
   while (frames > 0) {
     const size_t chunk = std::min(frames, kMixChunkFrames);
     const size_t count = chunk * kMixChannels;
@@ -129,15 +127,14 @@ void MixSounds(int16_t* out, size_t frames) {
       Sound& s = *entry.second;
       size_t done = 0;
       while (done < chunk && s.playing) {
-        const size_t run = std::min(chunk - done, s.frames - s.position);
-        const int16_t* in = s.samples.data() + s.position * kMixChannels;
+        const size_t run = std::min(chunk - done, s.track.frames - s.cursor.position);
+        RenderMixFrames(s.track, s.cursor, run, piece);
         int32_t* acc = sum + done * kMixChannels;
-        for (size_t i = 0; i < run * kMixChannels; ++i) acc[i] += in[i];
-        s.position += run;
+        for (size_t i = 0; i < run * kMixChannels; ++i) acc[i] += piece[i];
         done += run;
-        if (s.position == s.frames) {
+        if (s.cursor.position == s.track.frames) {
           // The loop's end joins its start within the same pass, sample for sample.
-          s.position = 0;
+          s.cursor = MixCursor{};
           if (!s.looping) s.playing = false;
         }
       }
@@ -153,13 +150,26 @@ SoundStatus QuerySound(int soundSlot) {
   SoundLock lock;
   const Sound* sound = Find(soundSlot);
   if (!sound) return {};
-  return {true, sound->playing, sound->looping, sound->frames, sound->position};
+  const PcmTrack& pcm = sound->track.source;
+  return {true,
+          sound->playing,
+          sound->looping,
+          sound->track.frames,
+          sound->cursor.position,
+          pcm.samples.size() * sizeof(int16_t),
+          pcm.channels,
+          pcm.rate};
 }
 
-const int16_t* SoundSamples(int soundSlot) {
+std::vector<int16_t> SoundMixFrames(int soundSlot, size_t first, size_t count) {
   SoundLock lock;
   const Sound* sound = Find(soundSlot);
-  return sound ? sound->samples.data() : nullptr;
+  if (!sound || first >= sound->track.frames) return {};
+  count = std::min(count, sound->track.frames - first);
+  std::vector<int16_t> out(count * kMixChannels);
+  MixCursor cursor = CursorAt(sound->track, first);
+  RenderMixFrames(sound->track, cursor, count, out.data());
+  return out;
 }
 
 }  // namespace core

@@ -119,12 +119,9 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
 // The game path for a host path (the file layer turns '\' into '/', so '/' passes through).
 inline std::u16string GamePath(const std::filesystem::path& path) { return Utf8ToUtf16(path.string()); }
 
-// Mix-format samples of a loaded slot.
+// Mix-format samples of a loaded slot, the whole sound as it plays.
 inline std::vector<int16_t> SlotSamples(int slot) {
-  const core::SoundStatus status = headless::SoundSlotStatus(slot);
-  const int16_t* samples = core::SoundSamples(slot);
-  if (!samples) return {};
-  return std::vector<int16_t>(samples, samples + status.frames * core::kMixChannels);
+  return core::SoundMixFrames(slot, 0, headless::SoundSlotStatus(slot).frames);
 }
 
 inline bool Silent(const std::vector<int16_t>& samples) {

@@ -121,6 +121,46 @@ TEST_F(SoundTest, TrackBeyondTheCapKeepsItsFirst64000000BytesAndLoopsAfterThem) 
   EXPECT_FALSE(Silent(expectedStart));
 }
 
+// 3,000 s of 11,025 Hz mono in chained 100-second sections, each a short tone then silence:
+// beyond the cap in the file's own format, and four times larger at the mix rate.
+constexpr long kLowRate = 11025;
+constexpr size_t kLowRateLinkFrames = 100 * kLowRate;
+constexpr size_t kLowRateToneFrames = kLowRate / 10;
+std::vector<uint8_t> LongLowRateTrack() {
+  const vorbis_writer::Stream link = vorbis_writer::Encode(
+      kLowRateLinkFrames, 1, kLowRate, 0.0f, [](size_t first, size_t count, float* const* planar) {
+        for (size_t i = 0; i < count; ++i) {
+          const size_t t = first + i;
+          planar[0][i] = t < kLowRateToneFrames
+                             ? static_cast<float>(0.5 * std::sin(kTwoPi * 440.0 * t / kLowRate))
+                             : 0.0f;
+        }
+      });
+  return vorbis_writer::Mux(std::vector<vorbis_writer::Stream>(30, link));
+}
+
+// The cap applies to the PCM in the file's own format: a low-rate track keeps its first
+// 64,000,000 bytes (32,000,000 mono frames, over 48 minutes), the sound holds no more than
+// that, and it plays all of them before it loops, not a quarter as long.
+TEST_F(SoundTest, LowRateTrackIsCutInItsOwnFormatAndPlaysWholeBeforeLooping) {
+  ASSERT_EQ(LoadSound(kSlot, Put("long-low.ogg", LongLowRateTrack())), 1);
+  const core::SoundStatus status = headless::SoundSlotStatus(kSlot);
+  EXPECT_EQ(status.channels, 1);
+  EXPECT_EQ(status.rate, kLowRate);
+  EXPECT_EQ(status.heldBytes, core::kMaxPcmBytes);
+  constexpr size_t kSourceFrames = core::kMaxPcmBytes / 2;
+  constexpr size_t kRatio = core::kMixRate / kLowRate;
+  ASSERT_EQ(status.frames, kSourceFrames * kRatio);
+
+  // The last tone before the cut is there, in the last minute of the mix, at its pitch.
+  const size_t lastTone = kSourceFrames / kLowRateLinkFrames * kLowRateLinkFrames * kRatio;
+  const std::vector<int16_t> tone =
+      core::SoundMixFrames(kSlot, lastTone + kRatio * kLowRateToneFrames / 4, kRatio * kLowRateToneFrames / 2);
+  EXPECT_NEAR(MeasureFrequency(tone, 0), 440.0, 1.0);
+  EXPECT_TRUE(Silent(core::SoundMixFrames(kSlot, lastTone + 2 * kRatio * kLowRateToneFrames, 1000)));
+  EXPECT_EQ(core::SoundMixFrames(kSlot, status.frames, 10).size(), 0u) << "nothing after the end";
+}
+
 // ---- Conversion to the mix format -----------------------------------------------------
 
 struct PitchCase {
@@ -188,21 +228,31 @@ TEST_F(SoundTest, SurroundIsMixedDownKeepingLeftOnTheLeft) {
 // ---- Playback -------------------------------------------------------------------------
 
 TEST_F(SoundTest, LoopJoinsEndToStartSampleForSampleWithoutAGap) {
-  ASSERT_EQ(LoadSound(kSlot, Put("loop.ogg", ToneFile(0.3, 2, 44100, 441, 0.6))), 1);
-  const std::vector<int16_t> pcm = SlotSamples(kSlot);
-  const size_t n = pcm.size() / kMixChannels;
+  const struct {
+    int channels;
+    long rate;
+  } formats[] = {{2, 44100}, {1, 22050}};  // as decoded, and resampled while playing
+  for (const auto& f : formats) {
+    SCOPED_TRACE(std::to_string(f.channels) + " channels at " + std::to_string(f.rate) + " Hz");
+    ASSERT_EQ(LoadSound(kSlot, Put("loop.ogg", ToneFile(0.3, f.channels, f.rate, 441, 0.6))), 1);
+    const std::vector<int16_t> pcm = SlotSamples(kSlot);
+    const size_t n = pcm.size() / kMixChannels;
+    ASSERT_EQ(n, headless::SoundSlotStatus(kSlot).frames);
 
-  PlaySound(kSlot, 1);
-  // Odd render sizes, so the loop point falls inside a mixing pass.
-  std::vector<int16_t> heard;
-  while (heard.size() < (2 * n + 1000) * kMixChannels) {
-    const std::vector<int16_t> piece = headless::RenderSound(333);
-    heard.insert(heard.end(), piece.begin(), piece.end());
+    PlaySound(kSlot, 1);
+    // Odd render sizes, so the loop point falls inside a mixing pass.
+    std::vector<int16_t> heard;
+    while (heard.size() < (2 * n + 1000) * kMixChannels) {
+      const std::vector<int16_t> piece = headless::RenderSound(333);
+      heard.insert(heard.end(), piece.begin(), piece.end());
+    }
+    for (size_t i = 0; i < 2 * n + 1000; ++i)
+      for (size_t c = 0; c < kMixChannels; ++c)
+        ASSERT_EQ(heard[i * kMixChannels + c], pcm[(i % n) * kMixChannels + c]) << "frame " << i;
+    EXPECT_TRUE(headless::SoundSlotStatus(kSlot).playing);
+    EXPECT_EQ(core::SoundMixFrames(kSlot, n - 300, 300), Frames(pcm, n - 300, 300))
+        << "the frames from the middle on are the same frames";
   }
-  for (size_t i = 0; i < 2 * n + 1000; ++i)
-    for (size_t c = 0; c < kMixChannels; ++c)
-      ASSERT_EQ(heard[i * kMixChannels + c], pcm[(i % n) * kMixChannels + c]) << "frame " << i;
-  EXPECT_TRUE(headless::SoundSlotStatus(kSlot).playing);
 }
 
 TEST_F(SoundTest, PlayRestartsFromTheStartAndStopRewinds) {
@@ -513,7 +563,7 @@ TEST_F(BadFile, FlippedBitsNeverCrashAndAFailureLeavesTheSlot) {
       ++loaded;
       const core::SoundStatus status = headless::SoundSlotStatus(kSlot);
       EXPECT_GT(status.frames, 0u);
-      EXPECT_LE(status.frames * core::kMixFrameBytes, core::kMaxMixBytes);
+      EXPECT_LE(status.heldBytes, core::kMaxPcmBytes);
       EXPECT_FALSE(status.playing);
       StartGoodTrack();
     }
