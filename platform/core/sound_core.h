@@ -147,6 +147,9 @@ SoundStatus QuerySound(int soundSlot);
 // for an empty slot; cut at the sound's end), for tests and tools.
 std::vector<int16_t> SoundMixFrames(int soundSlot, size_t first, size_t count);
 
+// How many slots hold a sound, for tests and tools.
+size_t LoadedSoundCount();
+
 }  // namespace core
 
 // Implemented by each backend: keeps the device's mixing thread out of the slots while the

@@ -161,6 +161,11 @@ SoundStatus QuerySound(int soundSlot) {
           pcm.rate};
 }
 
+size_t LoadedSoundCount() {
+  SoundLock lock;
+  return slots.size();
+}
+
 std::vector<int16_t> SoundMixFrames(int soundSlot, size_t first, size_t count) {
   SoundLock lock;
   const Sound* sound = Find(soundSlot);

@@ -1,7 +1,9 @@
 // The intro's timing and motion, driven by the virtual tick counter.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "assets/sprite_catalogue.h"
 #include "platform/core/sprite_store.h"
@@ -83,6 +85,47 @@ TEST_F(IntroTest, TimeAwayCountsAndTheTrackStaysStopped) {
   EXPECT_EQ(headless::CountCalls("OpenDisplay"), 2u);
 }
 
+TEST_F(IntroTest, At1280x768TheLowerPiecesWait1200MsAndMeetAtTheCentre) {
+  // The settings fix 1024 x 768; the intro also knows the 1280 x 768 layout, with the same
+  // formulas and a shorter delay.
+  GameSettings.displayWidth = 1280;
+  Layout = LayoutRecord{};
+  InitLayout();
+  ASSERT_EQ(Layout.titleLogo, (Point{290, 184}));
+  ASSERT_EQ(Layout.emblemTop, (Point{540, -180}));
+  ASSERT_EQ(Layout.emblemLeft, (Point{-200, 284}));
+  ASSERT_EQ(Layout.emblemRight, (Point{1280, 284}));
+  headless::SetMsPerFrame(100.0);  // frame k is at 100 k ms
+  std::vector<Point> leftAtFrameStart;
+  std::vector<Point> rightAtFrameStart;
+  headless::SetFrameHook([&](int) {
+    leftAtFrameStart.push_back(Layout.emblemLeft);
+    rightAtFrameStart.push_back(Layout.emblemRight);
+  });
+  EXPECT_EQ(RunIntroScene(), 0);
+  headless::SetFrameHook(nullptr);
+  // Entry k holds the state after k frames: frame 12 (exactly 1200 ms) does not move the
+  // lower pieces yet, frame 13 (1300 ms) does.
+  ASSERT_GT(leftAtFrameStart.size(), 14u);
+  EXPECT_EQ(leftAtFrameStart[12], (Point{-200, 284}));
+  EXPECT_EQ(rightAtFrameStart[12], (Point{1280, 284}));
+  EXPECT_EQ(leftAtFrameStart[13], (Point{-197, 284}));
+  EXPECT_EQ(rightAtFrameStart[13], (Point{1277, 284}));
+  // 270 frames: enough for every piece (284 top steps are not, at 100 ms a frame, so the
+  // end of the top piece is checked at the usual frame rate below).
+  EXPECT_EQ(Layout.emblemLeft, (Point{439, 284}));
+  EXPECT_EQ(Layout.emblemRight, (Point{641, 284}));
+
+  Layout = LayoutRecord{};
+  InitLayout();
+  headless::SetMsPerFrame(1000.0 / 60.0);
+  EXPECT_EQ(RunIntroScene(), 0);
+  EXPECT_EQ(Layout.emblemTop, (Point{540, 104}));
+  EXPECT_EQ(Layout.emblemLeft, (Point{439, 284}));
+  EXPECT_EQ(Layout.emblemRight, (Point{641, 284}));
+  EXPECT_EQ(Layout.titleLogo, (Point{290, 184}));
+}
+
 TEST_F(IntroTest, OtherDisplaySizesMoveNothing) {
   GameSettings.displayWidth = 800;
   GameSettings.displayHeight = 600;
@@ -152,6 +195,37 @@ TEST_F(IntroPictureTest, TitleFadesInByElapsedTime) {
 }  // namespace
 
 namespace {
+
+TEST_F(IntroPictureTest, EscapeFrameIsStillDrawnCompletely) {
+  // The frame that sees the release (frame 200, title partly faded in, pieces moving) must
+  // show the same picture as frame 200 of an intro that goes on.
+  headless::SetMsPerFrame(37.0);  // frame 200 at 7400 ms: the title at alpha 100
+  std::vector<uint32_t> goingOn;
+  headless::SetFrameHook([&](int n) {
+    if (n == 201) goingOn = headless::CaptureFrame();
+  });
+  headless::LoadScript("frame 202 esc-down\nframe 204 esc-up\n");
+  RunIntroScene();
+  headless::SetFrameHook(nullptr);
+  ASSERT_EQ(goingOn.size(), 1024u * 768u);
+
+  headless::Reset();
+  InitKeyboard();
+  InitMouse();
+  OpenGameScreen();
+  LoadSprites();
+  Layout = LayoutRecord{};
+  InitLayout();
+  headless::SetMsPerFrame(37.0);
+  headless::LoadScript("frame 197 esc-down\nframe 199 esc-up\n");
+  EXPECT_EQ(RunIntroScene(), 0);
+  EXPECT_EQ(headless::FrameCount(), 200);
+  EXPECT_EQ(headless::CountSoundCalls("StopSound(0)"), 1u);
+  const std::vector<uint32_t> last = headless::CaptureFrame();
+  // Not a black or half-made frame: pieces and title are there.
+  EXPECT_TRUE(last == goingOn);
+  EXPECT_GT(std::count_if(last.begin(), last.end(), [](uint32_t p) { return p != 0; }), 10000);
+}
 
 TEST_F(IntroPictureTest, FinishedEmblemUnderTheTitle) {
   std::vector<uint32_t> frame;

@@ -12,6 +12,7 @@
 #include "platform/core/sprite_store.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
+#include "platform/sprites.h"
 #include "scenes/name_entry.h"
 #include "shell/frame.h"
 #include "shell/screen.h"
@@ -233,6 +234,25 @@ TEST_F(NameEntryTest, EachKeyGivesItsResult) {
     EXPECT_EQ(ClickState, Idle);                          // the key took the click
     EXPECT_EQ(NameBuffer.letterCount, static_cast<int32_t>(c.letters.size()));  // only read
   }
+}
+
+TEST_F(NameEntryTest, EraseTakesTheClickWhereTheDotTouchesEraseAndSave) {
+  // The dot of the pointer at (726, 397) reaches the erase key's right edge and the save key's
+  // left edge; erase comes first in the drawing order.
+  constexpr Spot kBetween = {726, 397};
+  ASSERT_NE(SpritesOverlap(kCursorSprite, kBetween.x, kBetween.y, kButtonSprite,
+                           Layout.eraseButton.x, Layout.eraseButton.y), 0);
+  ASSERT_NE(SpritesOverlap(kCursorSprite, kBetween.x, kBetween.y, kButtonSprite,
+                           Layout.saveButton.x, Layout.saveButton.y), 0);
+  SetLetters({0, 1});
+  headless::LoadScript(Click(1, kBetween));
+  EXPECT_EQ(RunNameEntry(), LetterResultErase);
+  EXPECT_EQ(headless::FrameCount(), 1 + kSeenAfter);
+  // Both keys look hovered in the frame of the click, the last one drawn; only the first
+  // took the click.
+  const auto frame = headless::CaptureFrame();
+  EXPECT_TRUE(ButtonAt(frame, kButtonHoverSprite, Layout.eraseButton));
+  EXPECT_TRUE(ButtonAt(frame, kButtonHoverSprite, Layout.saveButton));
 }
 
 TEST_F(NameEntryTest, HiddenEraseAndSaveKeysTakeNoClick) {

@@ -27,9 +27,6 @@ namespace {
 using Frame = std::vector<uint32_t>;
 using Names = std::array<std::u16string, 3>;
 
-// Thrown from the frame hook to stop a scene once the wanted picture is taken.
-struct StopRun {};
-
 // An element's rectangle on screen.
 struct Box {
   int x, y, w, h;
@@ -123,24 +120,6 @@ class SlotMenuTest : public GameTest {
   void StartGame() {
     GameTest::SetUp();
     StartScreen();
-  }
-
-  // Runs body until the picture of `frame` is drawn and returns it (empty if body ended first).
-  template <typename F>
-  static Frame PictureOf(int frame, F&& body) {
-    Frame shot;
-    headless::SetFrameHook([&](int n) {
-      if (n == frame + 1) {
-        shot = headless::CaptureFrame();
-        throw StopRun{};
-      }
-    });
-    try {
-      body();
-    } catch (const StopRun&) {
-    }
-    headless::SetFrameHook(nullptr);
-    return shot;
   }
 
   // The picture of frame 10 of a fresh menu with these names and the pointer left at (0, 0).

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "assets/fonts.h"
 #include "assets/sprite_catalogue.h"
 #include "platform/display.h"
@@ -32,6 +35,26 @@ class GameTest : public ::testing::Test {
     LoadFonts();
     OpenGameScreen();
     LoadSprites();
+  }
+
+  // Runs body until the picture of `frame` is drawn and returns it (empty if body ended
+  // first): the frame hook takes it at the next presentation and stops the run there.
+  template <typename F>
+  static std::vector<uint32_t> PictureOf(int frame, F&& body) {
+    struct StopRun {};
+    std::vector<uint32_t> shot;
+    headless::SetFrameHook([&](int n) {
+      if (n == frame + 1) {
+        shot = headless::CaptureFrame();
+        throw StopRun{};
+      }
+    });
+    try {
+      body();
+    } catch (const StopRun&) {
+    }
+    headless::SetFrameHook(nullptr);
+    return shot;
   }
 
   // Runs the code until the program ends; returns the exit code, or -1 if it did not end.

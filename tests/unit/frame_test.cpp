@@ -198,6 +198,52 @@ TEST_F(FrameTest, EscapeHeldThroughTheIntroIsReleasedInTheMenuAndEndsTheProgram)
   EXPECT_EQ(headless::CountSoundCalls("StopSound(0)"), 1u);  // only the menu's stop: timed end
 }
 
+TEST_F(FrameTest, ClicksDuringTheIntroHaveNoEffectAfterIt) {
+  // The pointer rests on the quit button before the intro; during the intro the player clicks
+  // three times, the last one released in the intro's last presentation (frame 24, whose
+  // poll saw Escape released). The menu takes none of them: only the Escape release of frame
+  // 33 ends the program.
+  LoadSprites();
+  core::OnMouseMotion(110, 505);
+  PollMouse();
+  headless::LoadScript(
+      "frame 3 down\nframe 8 up\n"
+      "frame 10 down\nframe 11 up\n"
+      "frame 18 down\nframe 24 up\n"
+      "frame 20 esc-down\nframe 23 esc-up\n"
+      "frame 30 esc-down\nframe 32 esc-up\n");
+  int32_t clickStateInMenu = -1;
+  headless::SetFrameHook([&](int n) {
+    if (n == 27) clickStateInMenu = ClickState;
+  });
+  EXPECT_EQ(RunUntilExit([] { RunMainLoop(); }), 0);
+  EXPECT_EQ(headless::FrameCount(), 33);
+  EXPECT_EQ(SceneState, SlotMenu);
+  EXPECT_EQ(clickStateInMenu, Idle);
+  EXPECT_EQ(MouseX(), 110);  // the pointer stayed on the quit button all along
+  EXPECT_EQ(MouseY(), 505);
+}
+
+TEST_F(FrameTest, EscapeHeldInTheNameEntryIsReleasedInTheMenuAndEndsTheProgram) {
+  // Escape goes down in the name entry, the back button is clicked (seen in frame 6), and
+  // Escape comes up in the menu: the menu receives the release (frame 10) and ends the program.
+  LoadSprites();
+  headless::LoadScript(
+      "frame 1 esc-down\n"
+      "frame 3 moveto 110 105\nframe 3 down\nframe 5 up\n"
+      "frame 9 esc-up\n");
+  SceneState = NameEntry;
+  NameBuffer.letterCount = 2;
+  std::vector<int32_t> states;
+  headless::SetFrameHook([&](int) { states.push_back(SceneState); });
+  EXPECT_EQ(RunUntilExit([] { RunMainLoop(); }), 0);
+  EXPECT_EQ(headless::FrameCount(), 10);
+  // Frames 1 to 6 in the name entry, 7 to 10 in the menu.
+  EXPECT_EQ(states, (std::vector<int32_t>{NameEntry, NameEntry, NameEntry, NameEntry, NameEntry,
+                                          NameEntry, SlotMenu, SlotMenu, SlotMenu, SlotMenu}));
+  EXPECT_EQ(NameBuffer.letterCount, 0);  // back discarded the letters
+}
+
 TEST_F(FrameTest, EscapePressedButNotReleasedDoesNotEndAScene) {
   headless::LoadScript("frame 2 esc-down\nframe 30 focus-lost\n");
   SceneState = NameEntry;
