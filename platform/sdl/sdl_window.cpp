@@ -53,23 +53,31 @@ bool IsMinimized(const DesktopWindow& slot) {
 
 // Reads events until the window manager has minimized the window and the window has been quiet
 // for a moment, so that the exposures and focus changes of its brief first showing are not
-// taken for a restore later. A window manager that never minimizes it leaves it normal.
+// taken for a restore later. A window manager that never minimizes it leaves it normal. The
+// minimize is asked for a second time only if the window was never minimized: one that was
+// minimized and is normal again has been restored by the player, who may switch back at once.
 void AwaitMinimized(DesktopWindow& slot) {
   const auto start = Clock::now();
   auto lastEvent = start;
   bool askedAgain = false;
+  bool wasMinimized = false;
   for (;;) {
     const auto now = Clock::now();
     const bool minimized = IsMinimized(slot);
+    wasMinimized = wasMinimized || minimized;
     if ((minimized && now - lastEvent >= kSettleTime) || now - start >= kMinimizeLimit) return;
-    if (!minimized && !askedAgain && now - start >= kMinimizeRetry) {
+    if (!minimized && !wasMinimized && !askedAgain && now - start >= kMinimizeRetry) {
       SDL_MinimizeWindow(slot.window);
       askedAgain = true;
     }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kEventPollMs)) {
       sdl::HandleEvent(event);
-      if (event.type == SDL_WINDOWEVENT && event.window.windowID == slot.id) lastEvent = Clock::now();
+      if (event.type != SDL_WINDOWEVENT || event.window.windowID != slot.id) continue;
+      lastEvent = Clock::now();
+      // The flags show only the outcome of every event read so far, which may already be a
+      // restore: the event itself tells that the window was minimized in between.
+      if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) wasMinimized = true;
     }
   }
 }
@@ -109,13 +117,12 @@ void OnDesktopWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_HIDDEN:
       slot->minimized = true;
       break;
-    // A minimized window is unmapped: it can be shown, exposed or focused only after a
-    // restore, so these count as one for window managers that never report the restore.
+    // A minimized window is unmapped: being shown again counts as a restore, also for window
+    // managers that never report the restore itself. Exposures and focus changes do not: under
+    // metacity those of the window's brief first showing can still arrive after the minimize.
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
       slot->minimized = false;
       break;
     default:

@@ -114,10 +114,19 @@ expect_exit() {
   note "program ended with exit code $status"
 }
 
+# Ids of the client windows the window manager lists with exactly the given title.
+windows_titled() {
+  local id desktop host title
+  wmctrl -l 2>/dev/null | while read -r id desktop host title; do
+    [ "$title" = "$1" ] && echo "$id"
+  done
+  return 0
+}
+
 # Client windows the window manager lists with exactly the game's title.
 game_windows() {
   local id
-  for id in $(wmctrl -l | awk '{print $1}'); do
+  for id in $(wmctrl -l 2>/dev/null | awk '{print $1}'); do
     [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$GAME_TITLE" ] && echo "$id"
   done
   return 0
@@ -211,4 +220,32 @@ cpu_percent() {
 start_other_program() {
   xmessage -geometry +100+100 "another program" >/dev/null 2>&1 &
   HELPER_PIDS+=($!)
+}
+
+# The game's pointer as the test has moved it. It starts at (0, 0) and follows the relative
+# motion of the mouse, one pixel per unit, so the test moves it relatively from where it left
+# it, as a player would: a pointer that started elsewhere stays off by as much.
+POINTER_X=0
+POINTER_Y=0
+
+pointer_to() {
+  xdotool mousemove_relative -- $(($1 - POINTER_X)) $(($2 - POINTER_Y))
+  POINTER_X=$1
+  POINTER_Y=$2
+  sleep 0.15
+}
+
+# The pointer's painted dot has its middle 8 pixels right of and below the pointer position.
+readonly POINTER_DOT=00A032
+pointer_shown_at() { [ "$(pixel $(($1 + 8)) $(($2 + 8)))" = "$POINTER_DOT" ]; }
+
+# A left click with the pointer at (x, y), checked on the screen first; the button stays down
+# over several frames so that the game sees it down and up.
+click_on() {
+  pointer_to "$1" "$2"
+  wait_until 5 "the pointer drawn at ($1, $2)" pointer_shown_at "$1" "$2"
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+  sleep 0.3
 }

@@ -6,14 +6,7 @@ source "$(dirname "$0")/e2e_common.bash"
 
 readonly MESSAGE="Can't initialize Sound environment"
 
-# Window ids the window manager lists with exactly the title "Lumora".
-message_boxes() {
-  local id desktop host title
-  wmctrl -l | while read -r id desktop host title; do
-    [ "$title" = "Lumora" ] && echo "$id"
-  done
-  return 0
-}
+message_boxes() { windows_titled Lumora; }
 has_message_box() { [ "$(message_boxes | count_lines)" -eq 1 ]; }
 
 start_desktop
