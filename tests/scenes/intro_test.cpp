@@ -95,7 +95,7 @@ TEST_F(IntroTest, At1280x768TheLowerPiecesWait1200MsAndMeetAtTheCentre) {
   ASSERT_EQ(Layout.emblemTop, (Point{540, -180}));
   ASSERT_EQ(Layout.emblemLeft, (Point{-200, 284}));
   ASSERT_EQ(Layout.emblemRight, (Point{1280, 284}));
-  headless::SetMsPerFrame(100.0);  // frame k is at 100 k ms
+  headless::SetMsPerFrame(50.0);  // frame k is at 50 k ms; the intro's 27 s take 540 frames
   std::vector<Point> leftAtFrameStart;
   std::vector<Point> rightAtFrameStart;
   headless::SetFrameHook([&](int) {
@@ -104,22 +104,15 @@ TEST_F(IntroTest, At1280x768TheLowerPiecesWait1200MsAndMeetAtTheCentre) {
   });
   EXPECT_EQ(RunIntroScene(), 0);
   headless::SetFrameHook(nullptr);
-  // Entry k holds the state after k frames: frame 12 (exactly 1200 ms) does not move the
-  // lower pieces yet, frame 13 (1300 ms) does.
-  ASSERT_GT(leftAtFrameStart.size(), 14u);
-  EXPECT_EQ(leftAtFrameStart[12], (Point{-200, 284}));
-  EXPECT_EQ(rightAtFrameStart[12], (Point{1280, 284}));
-  EXPECT_EQ(leftAtFrameStart[13], (Point{-197, 284}));
-  EXPECT_EQ(rightAtFrameStart[13], (Point{1277, 284}));
-  // 270 frames: enough for every piece (284 top steps are not, at 100 ms a frame, so the
-  // end of the top piece is checked at the usual frame rate below).
-  EXPECT_EQ(Layout.emblemLeft, (Point{439, 284}));
-  EXPECT_EQ(Layout.emblemRight, (Point{641, 284}));
-
-  Layout = LayoutRecord{};
-  InitLayout();
-  headless::SetMsPerFrame(1000.0 / 60.0);
-  EXPECT_EQ(RunIntroScene(), 0);
+  EXPECT_EQ(headless::FrameCount(), 540);
+  // Entry k holds the state after k frames: frame 24 (exactly 1200 ms) does not move the
+  // lower pieces yet, frame 25 (1250 ms) does.
+  ASSERT_GT(leftAtFrameStart.size(), 26u);
+  EXPECT_EQ(leftAtFrameStart[24], (Point{-200, 284}));
+  EXPECT_EQ(rightAtFrameStart[24], (Point{1280, 284}));
+  EXPECT_EQ(leftAtFrameStart[25], (Point{-197, 284}));
+  EXPECT_EQ(rightAtFrameStart[25], (Point{1277, 284}));
+  // The pieces meet at x = 640, the top one above them.
   EXPECT_EQ(Layout.emblemTop, (Point{540, 104}));
   EXPECT_EQ(Layout.emblemLeft, (Point{439, 284}));
   EXPECT_EQ(Layout.emblemRight, (Point{641, 284}));
