@@ -49,6 +49,8 @@ constexpr int kRoundsPerSuspension = kFullRounds / kFullSuspensionsPerScene;
 constexpr int kIntroFramesPerSuspension = 10;
 // The intro ends by Escape after its suspensions, by time at the latest (1,620 frames).
 constexpr int kIntroFrameLimit = 2000;
+// A round takes at most 33 presentations (eight actions and three suspensions, three each).
+constexpr int kRoundFrameLimit = 40;
 // Rounds played before the first measurement: every kind of suspension, save and glyph has
 // happened by then.
 constexpr int kWarmUpRounds = 40;
@@ -176,7 +178,7 @@ class Player {
     if (base_ < 0) {
       if (SceneState != SlotMenu) return;  // still in the intro
       base_ = frame;
-      frameLimit_ = frame + rounds_ * 100;
+      frameLimit_ = frame + rounds_ * kRoundFrameLimit;
     }
     const int phase = (frame - base_) % 3;
     if (phase == 0) {
