@@ -66,21 +66,45 @@ void VerticalPlain(const uint16_t* top, const uint16_t* bottom, uint16_t weight,
   }
 }
 
+// ---- SSE2 (every x86-64 processor) ----------------------------------------------------------
+
+// Output by output, for the parts of a row that the blocks do not take (shrinking, the right
+// edge): the first pixel and the one after it in one load, unless it is the row's last pixel.
+void HorizontalSse2(const uint32_t* row, int sourceWidth, const int32_t* index,
+                    const uint16_t* weight, const uint16_t* firstWeight,
+                    const uint16_t* nextWeight, int count, uint16_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < count; ++i) {
+    if (index[i] + 1 >= sourceWidth) {
+      HorizontalPlain(row, index + i, weight + i, 1, out + i * kChannels);
+      continue;
+    }
+    const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + index[i]));
+    const __m128i weights = _mm_unpacklo_epi64(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(firstWeight + i * kChannels)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(nextWeight + i * kChannels)));
+    const __m128i weighted = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, pair), weights);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * kChannels),
+                     _mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)));
+  }
+}
+
 // ---- SSSE3 ---------------------------------------------------------------------------------
 
 #define LUMORA_SSSE3 __attribute__((target("ssse3")))
 
-// One block of four outputs: the four source pixels at base, shuffled into first and next
-// pixels, widened to channel x 256 and weighted.
-LUMORA_SSSE3 inline void BlockSsse3(const uint32_t* row, int32_t base, const uint8_t* firstShuffle,
-                                    const uint8_t* nextShuffle, const uint16_t* firstWeight,
-                                    const uint16_t* nextWeight, uint16_t* out) {
+// One block of four outputs: their first pixels shuffled out of the four source pixels at
+// base, their next pixels out of the four at base + 1 with the same shuffle; widened to
+// channel x 256 and weighted.
+LUMORA_SSSE3 inline void BlockSsse3(const uint32_t* row, int32_t base, const uint8_t* shuffle,
+                                    const uint16_t* firstWeight, const uint16_t* nextWeight,
+                                    uint16_t* out) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base));
+  const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle));
   const __m128i first =
-      _mm_shuffle_epi8(source, _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstShuffle)));
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base)), order);
   const __m128i next =
-      _mm_shuffle_epi8(source, _mm_loadu_si128(reinterpret_cast<const __m128i*>(nextShuffle)));
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base + 1)), order);
   const auto* fw = reinterpret_cast<const __m128i*>(firstWeight);
   const auto* nw = reinterpret_cast<const __m128i*>(nextWeight);
   const __m128i lo = _mm_add_epi16(
@@ -93,14 +117,12 @@ LUMORA_SSSE3 inline void BlockSsse3(const uint32_t* row, int32_t base, const uin
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + 1, hi);
 }
 
-LUMORA_SSSE3 void HorizontalSsse3(const uint32_t* row, const int32_t* base,
-                                  const uint8_t* firstShuffle, const uint8_t* nextShuffle,
+LUMORA_SSSE3 void HorizontalSsse3(const uint32_t* row, const int32_t* base, const uint8_t* shuffle,
                                   const uint16_t* firstWeight, const uint16_t* nextWeight,
                                   int blocks, uint16_t* out) {
   for (int b = 0; b < blocks; ++b) {
     const int o = b * kBlock * kChannels;
-    BlockSsse3(row, base[b], firstShuffle + b * 16, nextShuffle + b * 16, firstWeight + o,
-               nextWeight + o, out + o);
+    BlockSsse3(row, base[b], shuffle + b * 16, firstWeight + o, nextWeight + o, out + o);
   }
 }
 
@@ -146,20 +168,21 @@ LUMORA_SSSE3 void VerticalSsse3(const uint16_t* top, const uint16_t* bottom, uin
 #define LUMORA_AVX2 __attribute__((target("avx2")))
 
 // Two blocks at once, one in each 128-bit lane.
-LUMORA_AVX2 void HorizontalAvx2(const uint32_t* row, const int32_t* base,
-                                const uint8_t* firstShuffle, const uint8_t* nextShuffle,
+LUMORA_AVX2 inline __m256i TwoBlockSource(const uint32_t* row, int32_t base0, int32_t base1) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base0))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base1)), 1);
+}
+
+LUMORA_AVX2 void HorizontalAvx2(const uint32_t* row, const int32_t* base, const uint8_t* shuffle,
                                 const uint16_t* firstWeight, const uint16_t* nextWeight,
                                 int blocks, uint16_t* out) {
   const __m256i zero = _mm256_setzero_si256();
   int b = 0;
   for (; b + 2 <= blocks; b += 2) {
-    const __m256i source = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base[b]))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base[b + 1])), 1);
-    const __m256i first = _mm256_shuffle_epi8(
-        source, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(firstShuffle + b * 16)));
-    const __m256i next = _mm256_shuffle_epi8(
-        source, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nextShuffle + b * 16)));
+    const __m256i order = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shuffle + b * 16));
+    const __m256i first = _mm256_shuffle_epi8(TwoBlockSource(row, base[b], base[b + 1]), order);
+    const __m256i next = _mm256_shuffle_epi8(TwoBlockSource(row + 1, base[b], base[b + 1]), order);
     // Widening works within lanes: put each block's four outputs together again.
     const __m256i firstLo = _mm256_unpacklo_epi8(zero, first);
     const __m256i firstHi = _mm256_unpackhi_epi8(zero, first);
@@ -179,8 +202,7 @@ LUMORA_AVX2 void HorizontalAvx2(const uint32_t* row, const int32_t* base,
   }
   if (b < blocks) {
     const int o = b * kBlock * kChannels;
-    BlockSsse3(row, base[b], firstShuffle + b * 16, nextShuffle + b * 16, firstWeight + o,
-               nextWeight + o, out + o);
+    BlockSsse3(row, base[b], shuffle + b * 16, firstWeight + o, nextWeight + o, out + o);
   }
 }
 
@@ -333,27 +355,19 @@ void Scaler::Prepare(int sourceWidth, int sourceHeight, int width, int height) {
       nextWeight_[i * kChannels + c] = columns_.weight[i];
     }
 
+  // Leading blocks whose four outputs start within four source pixels (every block when
+  // enlarging, but those near the right edge, where the loads would pass the row's end).
   const int blocks = width_ / kBlock;
-  blockBase_.resize(blocks);
-  firstShuffle_.assign(static_cast<size_t>(blocks) * 16, 0);
-  nextShuffle_.assign(firstShuffle_.size(), 0);
-  blocksUsable_ = sourceWidth >= kBlock;
-  for (int b = 0; b < blocks && blocksUsable_; ++b) {
-    const int base = std::min(columns_.index[b * kBlock], sourceWidth - kBlock);
-    blockBase_[b] = base;
-    for (int o = 0; o < kBlock; ++o) {
-      const int i = b * kBlock + o;
-      const int first = columns_.index[i] - base;
-      const int next = columns_.weight[i] != 0 ? first + 1 : first;
-      if (first < 0 || next >= kBlock) {
-        blocksUsable_ = false;
-        break;
-      }
-      for (int byte = 0; byte < 4; ++byte) {
-        firstShuffle_[b * 16 + o * 4 + byte] = static_cast<uint8_t>(first * 4 + byte);
-        nextShuffle_[b * 16 + o * 4 + byte] = static_cast<uint8_t>(next * 4 + byte);
-      }
-    }
+  blockBase_.clear();
+  shuffle_.clear();
+  for (int b = 0; b < blocks && sourceWidth > kBlock; ++b) {
+    const int base = columns_.index[b * kBlock];
+    if (base + kBlock >= sourceWidth || columns_.index[b * kBlock + kBlock - 1] - base >= kBlock)
+      break;
+    blockBase_.push_back(base);
+    for (int o = 0; o < kBlock; ++o)
+      for (int byte = 0; byte < 4; ++byte)
+        shuffle_.push_back(static_cast<uint8_t>((columns_.index[b * kBlock + o] - base) * 4 + byte));
   }
 }
 
@@ -367,20 +381,22 @@ const uint16_t* Scaler::ScaledSourceRow(const uint32_t* source, int sourcePitch,
   const auto* pixels = reinterpret_cast<const uint32_t*>(
       reinterpret_cast<const uint8_t*>(source) + static_cast<ptrdiff_t>(row) * sourcePitch);
   const ScalePath path = ActiveScalePath();
-  int done = 0;
-  if (path != ScalePath::Plain && blocksUsable_) {
-    const int blocks = width_ / kBlock;
-    if (path == ScalePath::Avx2) {
-      HorizontalAvx2(pixels, blockBase_.data(), firstShuffle_.data(), nextShuffle_.data(),
-                     firstWeight_.data(), nextWeight_.data(), blocks, out);
-    } else {
-      HorizontalSsse3(pixels, blockBase_.data(), firstShuffle_.data(), nextShuffle_.data(),
-                      firstWeight_.data(), nextWeight_.data(), blocks, out);
-    }
-    done = blocks * kBlock;
+  if (path == ScalePath::Plain) {
+    HorizontalPlain(pixels, columns_.index.data(), columns_.weight.data(), width_, out);
+    return out;
   }
-  HorizontalPlain(pixels, columns_.index.data() + done, columns_.weight.data() + done,
-                  width_ - done, out + done * kChannels);
+  const int blocks = static_cast<int>(blockBase_.size());
+  if (path == ScalePath::Avx2) {
+    HorizontalAvx2(pixels, blockBase_.data(), shuffle_.data(), firstWeight_.data(),
+                   nextWeight_.data(), blocks, out);
+  } else {
+    HorizontalSsse3(pixels, blockBase_.data(), shuffle_.data(), firstWeight_.data(),
+                    nextWeight_.data(), blocks, out);
+  }
+  const int done = blocks * kBlock;
+  HorizontalSse2(pixels, sourceWidth_, columns_.index.data() + done, columns_.weight.data() + done,
+                 firstWeight_.data() + done * kChannels, nextWeight_.data() + done * kChannels,
+                 width_ - done, out + done * kChannels);
   return out;
 }
 

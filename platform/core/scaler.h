@@ -64,12 +64,11 @@ class Scaler {
   int height_ = 0;
   ScaleTaps columns_;
   ScaleTaps rows_;
-  // The byte-shuffle paths take a row in blocks of four output pixels, each read from the four
-  // source pixels at blockBase_; usable when every block's taps fall within its four pixels.
-  bool blocksUsable_ = false;
+  // The vector paths take the leading part of a row in blocks of four output pixels: their
+  // first pixels are among the four source pixels at the block's base, in the order of its 16
+  // shuffle bytes, and their next pixels among the four after that.
   std::vector<int32_t> blockBase_;
-  std::vector<uint8_t> firstShuffle_;  // 16 bytes a block: where each output's first pixel is
-  std::vector<uint8_t> nextShuffle_;   // and its next pixel
+  std::vector<uint8_t> shuffle_;
   // Per output pixel and channel, 16-bit weights of the first and the next pixel.
   std::vector<uint16_t> firstWeight_;
   std::vector<uint16_t> nextWeight_;

@@ -1,0 +1,95 @@
+// Cost of scaling one 1024 x 768 frame to the picture areas of common desktops, on each path of
+// the scaler, beside pixman's bilinear scaler on the same frame and a plain write of the output
+// (the floor any scaler pays).
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/core/scaler.h"
+#include "tests/support/golden.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+struct Size {
+  int w, h;
+};
+constexpr Size kSizes[] = {{1440, 1080}, {1920, 1440}, {2880, 2160}, {800, 600}};
+
+const std::vector<uint32_t>& Frame() {
+  static const std::vector<uint32_t> frame = [] {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!golden::ReadPng(std::string(LUMORA_SOURCE_DIR) + "/tests/golden/menu-slots.png", pixels,
+                         width, height) ||
+        width != kWidth || height != kHeight)
+      pixels.assign(static_cast<size_t>(kWidth) * kHeight, 0x336699);
+    return pixels;
+  }();
+  return frame;
+}
+
+void Scale(benchmark::State& state, core::ScalePath path) {
+  const Size size = kSizes[state.range(0)];
+  if (!core::ScalePathAvailable(path)) {
+    state.SkipWithError("path not available on this processor");
+    return;
+  }
+  const core::ScalePath before = core::ActiveScalePath();
+  core::SetScalePath(path);
+  core::Scaler scaler;
+  scaler.Prepare(kWidth, kHeight, size.w, size.h);
+  std::vector<uint32_t> out(static_cast<size_t>(size.w) * size.h);
+  for (auto _ : state) {
+    scaler.Scale(Frame().data(), kWidth * 4, out.data(), size.w * 4);
+    benchmark::DoNotOptimize(out.data());
+  }
+  core::SetScalePath(before);
+  state.SetLabel(std::to_string(size.w) + "x" + std::to_string(size.h));
+}
+
+void Pixman(benchmark::State& state) {
+  const Size size = kSizes[state.range(0)];
+  std::vector<uint32_t> source = Frame();
+  std::vector<uint32_t> out(static_cast<size_t>(size.w) * size.h);
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, source.data(), kWidth * 4);
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, size.w, size.h, out.data(), size.w * 4);
+  pixman_transform_t transform;
+  pixman_transform_init_scale(&transform, pixman_double_to_fixed(static_cast<double>(kWidth) / size.w),
+                              pixman_double_to_fixed(static_cast<double>(kHeight) / size.h));
+  pixman_image_set_transform(src, &transform);
+  pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, size.w, size.h);
+    benchmark::DoNotOptimize(out.data());
+  }
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+  state.SetLabel(std::to_string(size.w) + "x" + std::to_string(size.h));
+}
+
+void WriteFloor(benchmark::State& state) {
+  const Size size = kSizes[state.range(0)];
+  std::vector<uint32_t> out(static_cast<size_t>(size.w) * size.h);
+  for (auto _ : state) {
+    std::memset(out.data(), 0x20, out.size() * 4);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetLabel(std::to_string(size.w) + "x" + std::to_string(size.h));
+}
+
+BENCHMARK_CAPTURE(Scale, plain, core::ScalePath::Plain)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Scale, ssse3, core::ScalePath::Ssse3)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Scale, avx2, core::ScalePath::Avx2)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Pixman)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WriteFloor)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
