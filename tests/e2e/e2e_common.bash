@@ -71,11 +71,47 @@ start_window_manager() {
 
 wm_ready() { wmctrl -m >/dev/null 2>&1; }
 
-# Starts Xvfb on a display number it picks itself (1024x768, 24-bit) and, unless told
-# "no-wm", the window manager; exports DISPLAY.
+# The desktop's size and depth as Xvfb takes them (E2E_SCREEN, 1024x768x24 when unset), and
+# where the game's 1024 x 768 picture lands on it: centred, aspect kept.
+E2E_SCREEN="${E2E_SCREEN:-1024x768x24}"
+SCREEN_W=1024
+SCREEN_H=768
+AREA_X=0
+AREA_Y=0
+PICTURE_X=0
+PICTURE_Y=0
+PICTURE_W=1024
+PICTURE_H=768
+
+# The area the game shows its picture in: width, height and, for a window that does not cover
+# the screen, the screen point of its top left corner.
+set_screen_geometry() {
+  SCREEN_W="$1"
+  SCREEN_H="$2"
+  AREA_X="${3:-0}"
+  AREA_Y="${4:-0}"
+  if [ $((SCREEN_H * 1024)) -lt $((SCREEN_W * 768)) ]; then
+    PICTURE_W=$((SCREEN_H * 1024 / 768))
+    PICTURE_H="$SCREEN_H"
+  else
+    PICTURE_W="$SCREEN_W"
+    PICTURE_H=$((SCREEN_W * 768 / 1024))
+  fi
+  PICTURE_X=$((AREA_X + (SCREEN_W - PICTURE_W) / 2))
+  PICTURE_Y=$((AREA_Y + (SCREEN_H - PICTURE_H) / 2))
+}
+
+# The screen point of the centre of a picture pixel.
+screen_x() { echo $((PICTURE_X + (2 * $1 + 1) * PICTURE_W / 2048)); }
+screen_y() { echo $((PICTURE_Y + (2 * $1 + 1) * PICTURE_H / 1536)); }
+
+# Starts Xvfb on a display number it picks itself (E2E_SCREEN) and, unless told "no-wm", the
+# window manager; exports DISPLAY.
 start_desktop() {
+  local size="${E2E_SCREEN%x*}"
+  set_screen_geometry "${size%x*}" "${size#*x}"
   exec 9>"$SCRATCH/display"
-  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset >"$SCRATCH/xvfb.log" 2>&1 &
+  Xvfb -displayfd 9 -screen 0 "$E2E_SCREEN" -nolisten tcp -noreset >"$SCRATCH/xvfb.log" 2>&1 &
   XVFB_PID=$!
   exec 9>&-
   wait_until 10 "Xvfb to choose a display" test -s "$SCRATCH/display"
@@ -134,12 +170,12 @@ game_windows() {
 
 window_state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null || true; }
 
-# The window covers the screen exactly: 1024 x 768 at the origin.
+# The window covers the screen exactly: the screen's size at the origin.
 covers_screen() {
   local info
   info="$(xwininfo -id "$1" 2>/dev/null)" || return 1
   grep -q 'Absolute upper-left X: *0$' <<<"$info" && grep -q 'Absolute upper-left Y: *0$' <<<"$info" &&
-    grep -q 'Width: 1024$' <<<"$info" && grep -q 'Height: 768$' <<<"$info"
+    grep -q "Width: $SCREEN_W\$" <<<"$info" && grep -q "Height: $SCREEN_H\$" <<<"$info"
 }
 
 # Ids of the game's full-screen display windows, and of its minimized windows.
@@ -186,8 +222,8 @@ pixel() {
 # right of the screen, where the intro shows only black.
 menu_shown() {
   local left right
-  left="$(pixel 20 400)"
-  right="$(pixel 1000 400)"
+  left="$(pixel "$(screen_x 20)" "$(screen_y 400)")"
+  right="$(pixel "$(screen_x 1000)" "$(screen_y 400)")"
   [ -n "$left" ] && [ "$left" != 000000 ] && [ "$right" != 000000 ]
 }
 
@@ -237,7 +273,9 @@ pointer_to() {
 
 # The pointer's painted dot has its middle 8 pixels right of and below the pointer position.
 readonly POINTER_DOT=00A032
-pointer_shown_at() { [ "$(pixel $(($1 + 8)) $(($2 + 8)))" = "$POINTER_DOT" ]; }
+pointer_shown_at() {
+  [ "$(pixel "$(screen_x $(($1 + 8)))" "$(screen_y $(($2 + 8)))")" = "$POINTER_DOT" ]
+}
 
 # A left click with the pointer at (x, y), checked on the screen first; the button stays down
 # over several frames so that the game sees it down and up.
@@ -248,4 +286,58 @@ click_on() {
   sleep 0.15
   xdotool mouseup 1
   sleep 0.3
+# How many screen pixels of the picture rectangle (x, y, width, height in picture pixels) are
+# near white: the letters of the name entry's grid, for instance.
+bright_pixels() {
+  local x y w h
+  x="$(screen_x "$1")"
+  y="$(screen_y "$2")"
+  w=$(($(screen_x $(($1 + $3))) - x))
+  h=$(($(screen_y $(($2 + $4))) - y))
+  import -window root -crop "${w}x${h}+${x}+${y}" -depth 8 txt:- 2>/dev/null |
+    awk -F'[(),]' 'NR > 1 && $3 > 200 && $4 > 200 && $5 > 200 {n++} END {print n + 0}'
+}
+
+# The first row of letter keys of the name entry, which the menu leaves empty.
+name_entry_shown() { [ "$(bright_pixels 255 198 630 22)" -gt 150 ]; }
+name_entry_gone() { [ "$(bright_pixels 255 198 630 22)" -lt 20 ]; }
+
+# The libraries of an OpenGL stack that a process has mapped, one per line.
+graphics_stack() {
+  grep -oE 'libLLVM[^ ]*|[a-z0-9_]+_dri\.so|libGLX_mesa[^ ]*' "/proc/$1/maps" 2>/dev/null | sort -u || true
+}
+
+# Black bars beside or above and below the picture, where the area's shape leaves them.
+bars_black() {
+  local mid_x=$((AREA_X + SCREEN_W / 2)) mid_y=$((AREA_Y + SCREEN_H / 2))
+  local bar_w=$((PICTURE_X - AREA_X)) bar_h=$((PICTURE_Y - AREA_Y))
+  if [ "$bar_w" -gt 0 ]; then
+    [ "$(pixel $((AREA_X + bar_w / 2)) "$mid_y")" = 000000 ] &&
+      [ "$(pixel $((AREA_X + SCREEN_W - 1 - bar_w / 2)) "$mid_y")" = 000000 ] || return 1
+  fi
+  if [ "$bar_h" -gt 0 ]; then
+    [ "$(pixel "$mid_x" $((AREA_Y + bar_h / 2)))" = 000000 ] &&
+      [ "$(pixel "$mid_x" $((AREA_Y + SCREEN_H - 1 - bar_h / 2)))" = 000000 ] || return 1
+  fi
+  return 0
+}
+
+# A new player's first steps on a screen of any size: the menu fills the picture with black
+# bars around it, a click on slot 1 (free) opens the name entry, Escape goes back to the menu
+# and Escape there ends the program with exit code 0. Arguments go to start_game.
+slot_journey() {
+  start_game "$@"
+  wait_until 20 "a full-screen window titled '$GAME_TITLE'" has_fullscreen_window
+  leave_intro
+  bars_black || fail "the bars around the picture are not black"
+  name_entry_gone || fail "the letter keys show in the menu"
+  click_on 110 105
+  wait_until 5 "the name entry after a click on slot 1" name_entry_shown
+  note "slot 1 opened the name entry ($(bright_pixels 255 198 630 22) bright pixels in its first key row)"
+  bars_black || fail "the bars around the picture are not black in the name entry"
+  press_escape
+  wait_until 5 "the menu again after Escape" name_entry_gone
+  menu_shown || fail "the menu is not shown after Escape in the name entry"
+  press_escape
+  expect_exit 0 10
 }

@@ -29,23 +29,6 @@ player="$data_home/lumora-veydrin"
 elsewhere="$SCRATCH/anderswo"
 mkdir -p "$player_home" "$elsewhere"
 
-# Moves the game's pointer to a screen point: the mouse is relative, so first far to the top
-# left, where the game clamps it to (0, 0), then by the point's coordinates.
-point_at() {
-  xdotool mousemove_relative -- -3000 -3000
-  sleep 0.15
-  xdotool mousemove_relative -- "$1" "$2"
-  sleep 0.15
-}
-
-click_at() {
-  point_at "$1" "$2"
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-  sleep 0.4
-}
-
 start_desktop
 (cd "$elsewhere" && exec env HOME="$player_home" XDG_DATA_HOME="$data_home" SDL_AUDIODRIVER=disk \
   SDL_DISKAUDIOFILE="$SCRATCH/audio.raw" "$launcher" >"$SCRATCH/game.log" 2>&1) &
@@ -55,10 +38,10 @@ wait_until 20 "a full-screen window titled '$GAME_TITLE'" has_fullscreen_window
 leave_intro
 
 # Slot 1 is free: the name entry opens; Q, a, then the save key.
-click_at 110 105
-click_at 410 250
-click_at 260 300
-click_at 743 400
+click_on 110 105
+click_on 410 250
+click_on 260 300
+click_on 743 400
 
 profiles="$player/Data/Profiles.cfg"
 expected="$SCRATCH/expected.cfg"
