@@ -134,6 +134,8 @@ start_game() {
     "$@" "$LUMORA" >"$SCRATCH/game.log" 2>&1) &
   GAME_PID=$!
   GAME_STARTED_MS=$(now_ms)
+  POINTER_X=0
+  POINTER_Y=0
   note "started lumora (pid $GAME_PID)"
 }
 
@@ -274,7 +276,18 @@ pointer_to() {
 # The pointer's painted dot has its middle 8 pixels right of and below the pointer position.
 readonly POINTER_DOT=00A032
 pointer_shown_at() {
-  [ "$(pixel "$(screen_x $(($1 + 8)))" "$(screen_y $(($2 + 8)))")" = "$POINTER_DOT" ]
+  near_colour "$(pixel "$(screen_x $(($1 + 8)))" "$(screen_y $(($2 + 8)))")" "$POINTER_DOT"
+}
+
+# Two RRGGBB colours within 8 levels per channel (a 16-bit desktop rounds what it shows).
+near_colour() {
+  [ ${#1} -eq 6 ] || return 1
+  local i a b
+  for i in 0 2 4; do
+    a=$((16#${1:i:2}))
+    b=$((16#${2:i:2}))
+    [ $((a > b ? a - b : b - a)) -le 8 ] || return 1
+  done
 }
 
 # A left click with the pointer at (x, y), checked on the screen first; the button stays down
@@ -286,6 +299,8 @@ click_on() {
   sleep 0.15
   xdotool mouseup 1
   sleep 0.3
+}
+
 # How many screen pixels of the picture rectangle (x, y, width, height in picture pixels) are
 # near white: the letters of the name entry's grid, for instance.
 bright_pixels() {
