@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -43,8 +44,8 @@ constexpr int kKillsPerCleanCheck = 25;
 // A child that is somehow never killed ends by itself.
 constexpr uint64_t kMaxSavesPerChild = 100000;
 constexpr int kCalibrationSaves = 20;
-// Kill moments fall within this much of a child's start at most, which bounds the run time
-// where flushing to disk is slow.
+// Kill moments fall within this much of a child's first save at most, which bounds the run
+// time where saving is slow.
 constexpr int64_t kLongestWindowNs = 10'000'000;
 
 const std::array<std::u16string, 3> kLabels = {u"Spiel 1", u"Spiel 2", u"Spiel 3"};
@@ -100,13 +101,25 @@ uint64_t SeedFromEnvironment() {
   return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : kDefaultSeed;
 }
 
-// Starts a child that saves numbers first, first + 1, ... until it is killed.
+// Starts a child that saves numbers first, first + 1, ... until it is killed, and returns once
+// the child is about to make its first save (or has ended).
 pid_t StartSaving(uint64_t first) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
   const pid_t child = ::fork();
   if (child == 0) {
+    ::close(ready[0]);
+    const char go = 1;
+    if (::write(ready[1], &go, 1) != 1) ::_exit(1);
     for (uint64_t k = first; k < first + kMaxSavesPerChild; ++k) Save(k);
     ::_exit(0);
   }
+  ::close(ready[1]);
+  char go = 0;
+  // One byte, or the end of the pipe if the child failed first: this never waits for long.
+  while (child > 0 && ::read(ready[0], &go, 1) < 0 && errno == EINTR) {
+  }
+  ::close(ready[0]);
   return child;
 }
 
@@ -116,24 +129,12 @@ void SleepNanoseconds(int64_t ns) {
   }
 }
 
-// How long a child takes to start and make a few saves, per save and for the start.
-struct Timing {
-  int64_t startNs = 0;
-  int64_t saveNs = 0;
-};
-
-Timing Calibrate(uint64_t first) {
-  Timing timing;
-  auto begin = Clock::now();
-  pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  timing.startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - begin).count();
-  begin = Clock::now();
+// How long one save takes here.
+int64_t SaveNanoseconds(uint64_t first) {
+  const auto begin = Clock::now();
   for (uint64_t k = first; k < first + kCalibrationSaves; ++k) Save(k);
-  timing.saveNs = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - begin).count() /
-                  kCalibrationSaves;
-  return timing;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - begin).count() /
+         kCalibrationSaves;
 }
 
 class ProfilesKillTest : public ::testing::Test {
@@ -165,12 +166,12 @@ TEST_F(ProfilesKillTest, KilledSavesLeaveOldOrNewNamesAndNothingBehind) {
   Names names = {u"Anna", u"Bert", u"Cleo"};
   WriteBytes(kProfilesPath, FileOf(names));
   uint64_t next = 1;  // the number of the next save
-  const Timing timing = Calibrate(next);
+  const int64_t saveNs = SaveNanoseconds(next);
   names = NamesAfter(names, next, next + kCalibrationSaves - 1);
   next += kCalibrationSaves;
   ASSERT_EQ(ReadBytes(kProfilesPath), FileOf(names));
-  // Kill moments from the child's start to a few saves into its work.
-  const int64_t window = std::min(timing.startNs + 4 * timing.saveNs, kLongestWindowNs);
+  // Kill moments from the child's first save to a few saves into its work.
+  const int64_t window = std::min(4 * saveNs, kLongestWindowNs);
   std::uniform_int_distribution<int64_t> moment(0, window);
 
   int killsLeavingTemporaries = 0;
