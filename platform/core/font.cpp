@@ -4,11 +4,14 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 
 #include <array>
+#include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -22,9 +25,24 @@ constexpr char kDefaultFamily[] = "sans-serif";
 
 namespace core {
 
+// A FreeType face of one font file, shared by every font made from that file: the file is
+// opened and mapped once, whatever the number of sizes the game asks for.
+struct SharedFace {
+  FT_Face face = nullptr;
+
+  SharedFace() = default;
+  SharedFace(const SharedFace&) = delete;
+  SharedFace& operator=(const SharedFace&) = delete;
+  ~SharedFace() {
+    if (face != nullptr) FT_Done_Face(face);
+  }
+};
+
 struct Face {
   uint64_t serial = 0;  // the number its handles carry
-  FT_Face face = nullptr;
+  std::shared_ptr<SharedFace> shared;
+  FT_Face face = nullptr;  // shared->face
+  FT_Size size = nullptr;  // this font's own size on the shared face
   bool embolden = false;
   FontInfo info;
   mutable std::array<std::unique_ptr<Glyph>, kFirstUncachedCodePoint> latin;
@@ -34,7 +52,7 @@ struct Face {
   Face(const Face&) = delete;
   Face& operator=(const Face&) = delete;
   ~Face() {
-    if (face != nullptr) FT_Done_Face(face);
+    if (size != nullptr) FT_Done_Size(size);
   }
 };
 
@@ -45,6 +63,8 @@ FT_Library freetype = nullptr;
 std::array<std::unique_ptr<Face>, kFontSlotLimit> slots;
 std::unique_ptr<Face> defaultFont;
 bool defaultFontTried = false;
+// The faces open now, by file and face index; a face closes with the last font made from it.
+std::map<std::pair<std::string, int>, std::weak_ptr<SharedFace>> openFaces;
 // The serial of the last font made. Never reset, not even when the font system is released,
 // so that no handle ever names a later font.
 uint64_t lastSerial = 0;
@@ -77,6 +97,18 @@ std::string PatternString(FcPattern* pattern, const char* object) {
   FcChar8* value = nullptr;
   if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr) return {};
   return reinterpret_cast<const char*>(value);
+}
+
+std::shared_ptr<SharedFace> OpenFace(FT_Library library, const std::string& file, int index) {
+  std::weak_ptr<SharedFace>& known = openFaces[{file, index}];
+  if (std::shared_ptr<SharedFace> open = known.lock()) return open;
+  auto face = std::make_shared<SharedFace>();
+  if (FT_New_Face(library, file.c_str(), index, &face->face) != 0) {
+    face->face = nullptr;
+    return nullptr;
+  }
+  known = face;
+  return face;
 }
 
 std::unique_ptr<Face> MakeFont(const std::string& family, int pixelSize, bool bold) {
@@ -116,14 +148,19 @@ std::unique_ptr<Face> MakeFont(const std::string& family, int pixelSize, bool bo
   font->embolden = bold && (embolden == FcTrue || weight < FC_WEIGHT_DEMIBOLD);
   font->info.bold = weight >= FC_WEIGHT_DEMIBOLD || font->embolden;
 
-  if (font->info.file.empty() ||
-      FT_New_Face(library, font->info.file.c_str(), index, &font->face) != 0) {
-    font->face = nullptr;
+  if (font->info.file.empty()) return nullptr;
+  font->shared = OpenFace(library, font->info.file, index);
+  if (font->shared == nullptr) return nullptr;
+  font->face = font->shared->face;
+  if (FT_New_Size(font->face, &font->size) != 0) {
+    font->size = nullptr;
     return nullptr;
   }
-  if (FT_Set_Pixel_Sizes(font->face, 0, static_cast<FT_UInt>(pixelSize)) != 0) return nullptr;
+  if (FT_Activate_Size(font->size) != 0 ||
+      FT_Set_Pixel_Sizes(font->face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
+    return nullptr;
   font->info.pixelSize = pixelSize;
-  const FT_Size_Metrics& metrics = font->face->size->metrics;
+  const FT_Size_Metrics& metrics = font->size->metrics;
   font->info.metrics.ascender = CeilPixels(metrics.ascender);
   font->info.metrics.descender = CeilPixels(-metrics.descender);
   font->info.metrics.lineHeight = font->info.metrics.ascender + font->info.metrics.descender;
@@ -155,6 +192,8 @@ void CopyBitmap(const FT_Bitmap& bitmap, Glyph& glyph) {
 std::unique_ptr<Glyph> Rasterise(const Face& font, char32_t codePoint) {
   auto glyph = std::make_unique<Glyph>();
   FT_Face face = font.face;
+  // The face is shared: its glyphs come in the size of whichever font is active.
+  if (FT_Activate_Size(font.size) != 0) return glyph;
   const FT_UInt index = FT_Get_Char_Index(face, codePoint);
   if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return glyph;
   FT_GlyphSlot slot = face->glyph;
@@ -212,6 +251,7 @@ void ReleaseFontSystem() {
   FreeAllFonts();
   defaultFont.reset();
   defaultFontTried = false;
+  openFaces.clear();
   if (freetype != nullptr) FT_Done_FreeType(freetype);
   freetype = nullptr;
   if (fontconfig != nullptr) FcConfigDestroy(fontconfig);
