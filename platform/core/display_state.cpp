@@ -10,7 +10,10 @@
 
 namespace core {
 namespace {
-std::vector<uint32_t> framebuffer(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+constexpr size_t kFramebufferPixels = static_cast<size_t>(kScreenWidth) * kScreenHeight;
+// The core's own memory, held only while no backend memory is in use.
+std::vector<uint32_t> ownFramebuffer(kFramebufferPixels, 0);
+uint32_t* framebuffer = ownFramebuffer.data();
 bool displayOpen = false;
 bool displayActive = false;
 }  // namespace
@@ -18,7 +21,20 @@ bool displayActive = false;
 // The quads of an open batch are composed lazily; whoever touches the framebuffer sees them.
 uint32_t* Framebuffer() {
   DrawQueuedQuads();
-  return framebuffer.data();
+  return framebuffer;
+}
+
+void UseFramebufferMemory(uint32_t* pixels) {
+  DrawQueuedQuads();
+  if (pixels == framebuffer || (pixels == nullptr && !ownFramebuffer.empty())) return;
+  if (pixels == nullptr) {
+    ownFramebuffer.assign(framebuffer, framebuffer + kFramebufferPixels);
+    framebuffer = ownFramebuffer.data();
+    return;
+  }
+  std::copy(framebuffer, framebuffer + kFramebufferPixels, pixels);
+  framebuffer = pixels;
+  std::vector<uint32_t>().swap(ownFramebuffer);
 }
 
 void SetDisplayOpen(bool open) {
@@ -27,7 +43,7 @@ void SetDisplayOpen(bool open) {
   if (!open) ReleaseAllSprites();
   displayOpen = open;
   displayActive = open;
-  if (open) std::fill(framebuffer.begin(), framebuffer.end(), 0u);
+  if (open) std::fill(framebuffer, framebuffer + kFramebufferPixels, 0u);
   OnDisplayOpenChanged(open);
 }
 

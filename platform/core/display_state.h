@@ -14,6 +14,12 @@ constexpr int kScreenHeight = 768;
 // Pixels are 0x00RRGGBB (blue in the low byte), row-major, kScreenWidth per row.
 uint32_t* Framebuffer();
 
+// Lets the game draw straight into memory the backend shows as it is (a window surface of
+// exactly the framebuffer's size and layout), so that presenting copies nothing; nullptr goes
+// back to the core's own memory. Either way the picture drawn so far is carried over. The
+// backend hands the memory back before it becomes invalid.
+void UseFramebufferMemory(uint32_t* pixels);
+
 // Marks the display opened (clears the framebuffer to black, active) or closed.
 void SetDisplayOpen(bool open);
 bool DisplayOpen();

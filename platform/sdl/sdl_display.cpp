@@ -53,6 +53,10 @@ struct Display {
   int surfaceHeight = 0;
   Uint32 surfaceFormat = 0;
   bool repaintAll = true;
+  // The window was resized: SDL replaces the surface at the next SDL_GetWindowSurface.
+  bool surfaceResized = false;
+  // The game draws straight into the window surface (it has the framebuffer's exact layout).
+  bool drawsInSurface = false;
   core::ScreenRect target;  // where the picture lands in the window surface
   core::Scaler scaler;      // prepared for target's size
   std::vector<uint32_t> converted;  // the scaled picture, for surfaces that are not 32-bit
@@ -83,9 +87,28 @@ void PictureInto(uint32_t* rows, int pitch) {
   }
 }
 
+// A surface the compositor can draw into as it is: the framebuffer's size, format and pitch.
+bool FramebufferLayout(const SDL_Surface* surface) {
+  return surface->w == core::kScreenWidth && surface->h == core::kScreenHeight &&
+         surface->pitch == kFramebufferPitch && SameAsFramebuffer(surface->format->format) &&
+         !SDL_MUSTLOCK(surface);
+}
+
+// The game draws into its own memory again, with the picture drawn so far.
+void StopDrawingInSurface() {
+  if (display.drawsInSurface) core::UseFramebufferMemory(nullptr);
+  display.drawsInSurface = false;
+}
+
 bool PresentThroughSurface() {
+  // Before SDL replaces a resized window's surface, the picture leaves it.
+  if (display.surfaceResized) StopDrawingInSurface();
+  display.surfaceResized = false;
   SDL_Surface* surface = SDL_GetWindowSurface(display.window);
-  if (!surface) return false;
+  if (!surface) {
+    StopDrawingInSurface();
+    return false;
+  }
   const bool fresh = display.repaintAll || surface != display.surface ||
                      surface->w != display.surfaceWidth || surface->h != display.surfaceHeight ||
                      surface->format->format != display.surfaceFormat;
@@ -101,6 +124,18 @@ bool PresentThroughSurface() {
     display.surfaceHeight = surface->h;
     display.surfaceFormat = surface->format->format;
   }
+  const bool drawInSurface = FramebufferLayout(surface);
+  if (drawInSurface) {
+    // The game's next frames are drawn where the screen takes them from; this one moves over.
+    if (!display.drawsInSurface || surface != display.surface || fresh)
+      core::UseFramebufferMemory(static_cast<uint32_t*>(surface->pixels));
+    display.drawsInSurface = true;
+    display.surface = surface;
+    const bool shown = SDL_UpdateWindowSurface(display.window) == 0;
+    if (shown) display.repaintAll = false;
+    return shown;
+  }
+  StopDrawingInSurface();
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   int result = 0;
   if (fresh) result = SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -198,6 +233,7 @@ bool NeedsOpenGlWindow(std::string_view renderer) {
 }
 
 void DiscardDisplay() {
+  StopDrawingInSurface();
   if (display.texture) SDL_DestroyTexture(display.texture);
   if (display.renderer) SDL_DestroyRenderer(display.renderer);
   if (display.window) SDL_DestroyWindow(display.window);
@@ -266,9 +302,12 @@ void OnDisplayWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
+      display.repaintAll = true;
+      break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
       display.repaintAll = true;
+      display.surfaceResized = true;
       break;
     default:
       break;  // close requests are ignored

@@ -337,6 +337,20 @@ bars_black() {
   return 0
 }
 
+# Takes the game's window out of full screen and gives it another size (Xvfb offers a single
+# screen size, so this is how a test gives the game a new window surface of another size),
+# then points the picture geometry at the window.
+resize_game_window() {
+  wmctrl -r "$GAME_TITLE" -b remove,fullscreen
+  wmctrl -r "$GAME_TITLE" -e "0,0,0,$1,$2"
+  window_is_resized() { xwininfo -name "$GAME_TITLE" | grep -q "Width: $1\$"; }
+  wait_until 10 "the window to take its new size" window_is_resized "$1"
+  local info
+  info="$(xwininfo -name "$GAME_TITLE")"
+  set_screen_geometry "$1" "$2" "$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")" \
+    "$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")"
+}
+
 # A new player's first steps on a screen of any size: the menu fills the picture with black
 # bars around it, a click on slot 1 (free) opens the name entry, Escape goes back to the menu
 # and Escape there ends the program with exit code 0. Arguments go to start_game.

@@ -17,15 +17,7 @@ wait_until 5 "the name entry after a click on slot 1" name_entry_shown
 press_escape
 wait_until 5 "the menu again after Escape" name_entry_gone
 
-# Xvfb offers a single screen size, so the window is resized instead: the same new window
-# surface of another size as after a change of the desktop's size.
-wmctrl -r "$GAME_TITLE" -b remove,fullscreen
-wmctrl -r "$GAME_TITLE" -e 0,0,0,1280,1024
-window_is_resized() { xwininfo -name "$GAME_TITLE" | grep -q 'Width: 1280$'; }
-wait_until 10 "the window to take its new size" window_is_resized
-info="$(xwininfo -name "$GAME_TITLE")"
-set_screen_geometry 1280 1024 "$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")" \
-  "$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")"
+resize_game_window 1280 1024
 wait_until 10 "the picture letterboxed in the resized window" eval 'menu_shown && bars_black'
 click_on 110 105
 wait_until 5 "the name entry in the resized window" name_entry_shown
