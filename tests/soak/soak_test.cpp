@@ -312,14 +312,14 @@ TEST_F(SoakTest, ThousandsOfSceneChangesAndHundredsOfSuspensionsLeaveNothingBehi
   ResetMainLoop();
   RunGameStartup();
   ASSERT_EQ(core::LoadedSoundCount(), 2u);
-  int frame = 5;
-  for (int i = 0; i < introSuspensions; ++i, frame += kIntroFramesPerSuspension) {
-    headless::Schedule({frame, headless::EventKind::FocusLost});
-    headless::Schedule({frame, headless::EventKind::Restore});
+  int at = 5;
+  for (int i = 0; i < introSuspensions; ++i, at += kIntroFramesPerSuspension) {
+    headless::Schedule({at, headless::EventKind::FocusLost});
+    headless::Schedule({at, headless::EventKind::Restore});
   }
   // Escape then ends the intro (before its 27 s at the full count, 1,620 frames).
-  headless::Schedule({frame, headless::EventKind::EscDown});
-  headless::Schedule({frame + 2, headless::EventKind::EscUp});
+  headless::Schedule({at, headless::EventKind::EscDown});
+  headless::Schedule({at + 2, headless::EventKind::EscUp});
 
   Player player(rounds, baseFile);
   headless::SetFrameHook([&](int frame) { player.OnFrame(frame); });
@@ -372,6 +372,7 @@ TEST_F(SoakTest, ThousandsOfSceneChangesAndHundredsOfSuspensionsLeaveNothingBehi
   testfiles::WriteBytes("Data/Profiles.cfg", baseFile);
   LoadSlotNames();
   ASSERT_EQ(slotNames, (std::array<std::u16string, 3>{u"Anna", u"", u"Veydrin"}));
+  // The clouds from their start, as in the golden frame's own test.
   Layout.backgroundScrollA = 0;
   Layout.backgroundScrollB = -1280;
   ClickState = Idle;
