@@ -1,6 +1,5 @@
 // Sprites and quads under program-chosen ids, the quad batch, and the pixel hit test.
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -16,8 +15,8 @@ namespace core {
 namespace {
 
 constexpr int kKnownFlags = QuadCapable | OwnAlpha;
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;  // R, G, B, A all 255, read as one word
-constexpr uint32_t kRgbBytes = 0x00FFFFFFu;     // R, G, B of an RGBA word (little-endian)
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;  // alpha and every colour channel 255
+constexpr uint32_t kColourBytes = 0x00FFFFFFu;  // the colour channels of a 0xAARRGGBB pixel
 constexpr size_t kMaxQueuedQuads = 1024;        // a longer batch is drawn in parts
 
 struct Sprite {
@@ -25,8 +24,11 @@ struct Sprite {
   int height = 0;
   int flags = 0;
   uint64_t serial = 0;        // tells a re-made sprite from the one a quad was bound to
-  std::vector<uint8_t> rgba;  // decoded, non-premultiplied, for drawing passes and hit tests
-  SpriteImage image;          // drawing form, derived from rgba
+  // Non-premultiplied RGBA for drawing passes, made from the drawing form when a pass first
+  // paints on the sprite and kept from then on; empty for the pictures nothing paints on, whose
+  // pixels live in the drawing form alone.
+  std::vector<uint8_t> rgba;
+  SpriteImage image;  // drawing form, derived from the decoded or painted pixels
 };
 
 struct Quad {
@@ -72,6 +74,26 @@ void RebuildDerived(Sprite& sprite) {
   BuildSpriteImage(sprite.rgba.data(), sprite.width, sprite.height, sprite.image);
 }
 
+// Builds the drawing form from freshly made RGBA pixels and lets the RGBA go.
+void BuildFromFreshPixels(Sprite& sprite) {
+  RebuildDerived(sprite);
+  std::vector<uint8_t>().swap(sprite.rgba);
+}
+
+// The RGBA pixels a drawing pass paints on, from the drawing form (0xAARRGGBB).
+void MakeRgba(Sprite& sprite) {
+  if (!sprite.rgba.empty()) return;
+  const std::vector<uint32_t>& pixels = sprite.image.pixels;
+  sprite.rgba.resize(pixels.size() * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    uint8_t* p = sprite.rgba.data() + i * 4;
+    p[0] = static_cast<uint8_t>(pixels[i] >> 16);
+    p[1] = static_cast<uint8_t>(pixels[i] >> 8);
+    p[2] = static_cast<uint8_t>(pixels[i]);
+    p[3] = static_cast<uint8_t>(pixels[i] >> 24);
+  }
+}
+
 bool ValidSize(int width, int height) {
   return width > 0 && height > 0 && width <= kMaxSpriteSide && height <= kMaxSpriteSide &&
          int64_t{width} * height <= kMaxSpritePixels;
@@ -100,10 +122,9 @@ Sprite* InstallSprite(int spriteId, std::unique_ptr<Sprite> sprite) {
 // Solid pixels for the hit test. Without OwnAlpha: not the transparent colour (black).
 // With OwnAlpha: everything but opaque pure white, fully transparent pixels included.
 bool Solid(const Sprite& sprite, int64_t x, int64_t y) {
-  uint32_t word;
-  std::memcpy(&word, sprite.rgba.data() + (y * sprite.width + x) * 4, sizeof word);
-  if (sprite.flags & OwnAlpha) return word != kOpaqueWhite;
-  return (word & kRgbBytes) != 0;
+  const uint32_t pixel = sprite.image.pixels[static_cast<size_t>(y * sprite.width + x)];
+  if (sprite.flags & OwnAlpha) return pixel != kOpaqueWhite;
+  return (pixel & kColourBytes) != 0;
 }
 
 }  // namespace
@@ -135,6 +156,7 @@ bool AccessSpritePixels(int spriteId, SpritePixels& out) {
   out.width = sprite->width;
   out.height = sprite->height;
   out.flags = sprite->flags;
+  MakeRgba(*sprite);
   out.rgba = sprite->rgba.data();
   return true;
 }
@@ -184,7 +206,7 @@ bool CreateSprite(int spriteId, int width, int height, int flags) {
   // Black everywhere. With OwnAlpha black is a colour like any other, so it shows.
   if (effective & OwnAlpha)
     for (size_t i = 3; i < sprite->rgba.size(); i += 4) sprite->rgba[i] = 255;
-  core::RebuildDerived(*sprite);
+  core::BuildFromFreshPixels(*sprite);
   core::InstallSprite(spriteId, std::move(sprite));
   return true;
 }
@@ -203,7 +225,7 @@ bool LoadSpriteFromMemory(int spriteId, const uint8_t* png, size_t size, int fla
   sprite->height = decoded.height;
   sprite->flags = effective;
   sprite->rgba = std::move(decoded.rgba);
-  core::RebuildDerived(*sprite);
+  core::BuildFromFreshPixels(*sprite);
   core::InstallSprite(spriteId, std::move(sprite));
   return true;
 }
