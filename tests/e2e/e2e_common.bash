@@ -220,12 +220,13 @@ pixel() {
   sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' <<<"$text"
 }
 
-# The save-slot menu is shown: its cloud and panel background leave no black at the left and
-# right of the screen, where the intro shows only black.
+# The save-slot menu is shown: its cloud and panel background leave no black in the bottom
+# corners of the picture, where the intro shows only black (its emblem pieces and logo never
+# pass there).
 menu_shown() {
   local left right
-  left="$(pixel "$(screen_x 20)" "$(screen_y 400)")"
-  right="$(pixel "$(screen_x 1000)" "$(screen_y 400)")"
+  left="$(pixel "$(screen_x 5)" "$(screen_y 760)")"
+  right="$(pixel "$(screen_x 1018)" "$(screen_y 760)")"
   [ -n "$left" ] && [ "$left" != 000000 ] && [ "$right" != 000000 ]
 }
 

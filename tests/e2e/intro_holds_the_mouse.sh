@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The program holds the mouse from the moment its display opens, not only from the first
-# frame that reads the mouse (the menu's): a click made during the intro over a window of
+# The program holds the mouse from the moment its display has the focus, not only from the first
+# frame that reads the mouse (the menu's): during the intro the pointer stays grabbed, also
+# through the window manager's last moves of the display, and a click made over a window of
 # another program that lies on top does not reach it. Once the program has ended, the same
 # click does.
 source "$(dirname "$0")/e2e_common.bash"
@@ -8,15 +9,22 @@ source "$(dirname "$0")/e2e_common.bash"
 # The other program's window, placed by hand above everything (override-redirect, so no
 # window manager restacks it or gives it the focus), and the middle of its "okay" button.
 readonly OTHER_X=200 OTHER_Y=200 BUTTON_X=228 BUTTON_Y=255
+readonly HELD_CHECKS=10
+
+PROBE="$(dirname "$LUMORA")/tests/pointer_grab_probe"
+[ -x "$PROBE" ] || fail "no pointer grab probe at $PROBE (built with the tests)"
+pointer_held() { "$PROBE" >/dev/null 2>&1; }
 
 start_desktop
 start_game
 wait_until 20 "a full-screen window titled '$GAME_TITLE'" has_fullscreen_window
-# The mouse can be held only by the window that has the focus; the window manager hands it
-# over a moment after mapping the display.
-display_focused() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(($(fullscreen_game_windows)))" ]; }
-wait_until 10 "the display to take the focus" display_focused
-sleep 0.3
+shown=$(now_ms)
+wait_until 10 "the game to grab the pointer during the intro" pointer_held
+note "pointer grabbed $(($(now_ms) - shown)) ms after the display appeared"
+for ((i = 1; i <= HELD_CHECKS; i++)); do
+  sleep 0.2
+  pointer_held || fail "the pointer was let go during the intro (check $i of $HELD_CHECKS)"
+done
 
 xmessage -xrm '*overrideRedirect: true' -geometry "+$OTHER_X+$OTHER_Y" -buttons okay \
   "another program" >/dev/null 2>&1 &
@@ -37,5 +45,6 @@ press_escape
 expect_exit 0 10
 
 # The same click, now that nothing holds the mouse, reaches the other window and ends it.
+pointer_held && fail "the pointer is still grabbed after the program ended"
 xdotool mousemove "$BUTTON_X" "$BUTTON_Y" click 1
 wait_until 5 "the other program to take the click once the game has ended" eval '! other_running'
