@@ -10,7 +10,7 @@ readonly SWITCHES=50 MENU_SWITCHES=25 WARM_UP=5
 readonly RSS_SPREAD_LIMIT_KB=2048
 # Longest time without any window titled with the game's name: the display closes before the
 # minimized window opens, and the minimized window is taken down before the display opens.
-readonly HANDOVER_LIMIT_MS=1000
+readonly HANDOVER_LIMIT_MS=500
 readonly SAMPLE_PERIOD=0.05
 
 # Slot 1, the letter keys Q, a and b, the save key (pointer positions whose dot lies on one
