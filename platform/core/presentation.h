@@ -13,7 +13,7 @@ struct GraphicsFacts {
   std::string requestedRenderer;   // the player's SDL_RENDER_DRIVER setting, empty when unset
   bool softwareOpenGlForced = false;  // LIBGL_ALWAYS_SOFTWARE asks for software OpenGL
   bool renderNode = false;         // a render node of a graphics processor (/dev/dri/renderD*)
-  bool serverDirectRendering = false;  // the display server lets clients render on that node
+  bool serverDirectRendering = false;  // the X server offers DRI3 (or NVIDIA's NV-GLX)
 };
 
 enum class Presentation {
@@ -28,7 +28,7 @@ struct PresentationChoice {
 
 // A renderer the player named is taken as asked ("software" means the processor path);
 // otherwise OpenGL only where a graphics processor is known to be there: a render node, a
-// display server that offers direct rendering on it (DRI3 on X11; Wayland always does), and
+// display server that lets clients render on it (DRI3 or NV-GLX on X11; Wayland always does), and
 // no request for software OpenGL. Anything that cannot be confirmed takes the processor.
 PresentationChoice ChoosePresentation(const GraphicsFacts& facts);
 

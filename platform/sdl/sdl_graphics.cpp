@@ -1,6 +1,7 @@
 // The facts about the machine's graphics that decide the presentation path, gathered without
 // creating an OpenGL context: the windowing system, the player's renderer setting, a render
-// node, and whether the X server offers direct rendering (DRI3).
+// node, and whether the X server lets clients render on a graphics processor (DRI3, or the
+// NVIDIA driver's own NV-GLX).
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -29,9 +30,10 @@ bool SoftwareOpenGlForced() {
   return text != "0" && text != "false";
 }
 
-// Asks the X server named by DISPLAY for its DRI3 extension. Xlib is the one SDL's X11 driver
-// has already loaded; it is looked up at run time so that the program does not link it.
-bool XServerOffersDri3() {
+// Asks the X server named by DISPLAY for an extension of direct rendering on a graphics
+// processor. Xlib is the one SDL's X11 driver has already loaded; it is looked up at run time
+// so that the program does not link it.
+bool XServerRendersDirectly() {
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
   if (!xlib) return false;
   using OpenDisplay = void* (*)(const char*);
@@ -44,7 +46,8 @@ bool XServerOffersDri3() {
   if (open && query && close) {
     if (void* server = open(nullptr)) {
       int opcode = 0, event = 0, error = 0;
-      offered = query(server, "DRI3", &opcode, &event, &error) != 0;
+      for (const char* extension : {"DRI3", "NV-GLX"})
+        offered = offered || query(server, extension, &opcode, &event, &error) != 0;
       close(server);
     }
   }
@@ -64,7 +67,7 @@ const core::GraphicsFacts& GraphicsFacts() {
     found.softwareOpenGlForced = SoftwareOpenGlForced();
     found.renderNode = RenderNodePresent();
     found.serverDirectRendering =
-        found.renderNode && found.videoDriver == "x11" && XServerOffersDri3();
+        found.renderNode && found.videoDriver == "x11" && XServerRendersDirectly();
     return found;
   }();
   return facts;
