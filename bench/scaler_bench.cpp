@@ -87,6 +87,7 @@ void WriteFloor(benchmark::State& state) {
 BENCHMARK_CAPTURE(Scale, plain, core::ScalePath::Plain)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Scale, ssse3, core::ScalePath::Ssse3)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Scale, avx2, core::ScalePath::Avx2)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Scale, avx512, core::ScalePath::Avx512)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Pixman)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WriteFloor)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 

@@ -246,7 +246,56 @@ LUMORA_AVX2 void VerticalAvx2(const uint16_t* top, const uint16_t* bottom, uint1
 
 #undef LUMORA_AVX2
 
+// ---- AVX-512 (byte and word instructions) ------------------------------------------------------
+
+#define LUMORA_AVX512 __attribute__((target("avx512bw,avx512f")))
+
+// 32 channels packed to bytes within 128-bit lanes, put back in pixel order.
+LUMORA_AVX512 inline void StorePixels512(uint32_t* out, __m512i lo, __m512i hi) {
+  const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+  const __m512i packed = _mm512_packus_epi16(lo, hi);
+  _mm512_storeu_si512(out, _mm512_permutex2var_epi64(packed, order, packed));
+}
+
+LUMORA_AVX512 void RoundAvx512(const uint16_t* in, int count, uint32_t* out) {
+  const __m512i half = _mm512_set1_epi16(128);
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const uint16_t* p = in + i * kChannels;
+    StorePixels512(out + i, _mm512_srli_epi16(_mm512_add_epi16(_mm512_loadu_si512(p), half), 8),
+                   _mm512_srli_epi16(_mm512_add_epi16(_mm512_loadu_si512(p + 32), half), 8));
+  }
+  RoundAvx2(in + i * kChannels, count - i, out + i);
+}
+
+LUMORA_AVX512 inline __m512i BlendRowsAvx512(const uint16_t* top, const uint16_t* bottom,
+                                             __m512i topWeight, __m512i bottomWeight) {
+  const __m512i sum = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_loadu_si512(top), topWeight),
+                                       _mm512_mulhi_epu16(_mm512_loadu_si512(bottom), bottomWeight));
+  return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
+}
+
+LUMORA_AVX512 void VerticalAvx512(const uint16_t* top, const uint16_t* bottom, uint16_t weight,
+                                  int count, uint32_t* out) {
+  const __m512i topWeight = _mm512_set1_epi16(static_cast<short>(kUnit - weight));
+  const __m512i bottomWeight = _mm512_set1_epi16(static_cast<short>(weight));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const int o = i * kChannels;
+    StorePixels512(out + i, BlendRowsAvx512(top + o, bottom + o, topWeight, bottomWeight),
+                   BlendRowsAvx512(top + o + 32, bottom + o + 32, topWeight, bottomWeight));
+  }
+  VerticalAvx2(top + i * kChannels, bottom + i * kChannels, weight, count - i, out + i);
+}
+
+#undef LUMORA_AVX512
+
 // ---- Path selection ------------------------------------------------------------------------
+
+bool CpuHasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512f") != 0;
+}
 
 bool CpuHasAvx2() {
   __builtin_cpu_init();
@@ -259,7 +308,8 @@ bool CpuHasSsse3() {
 }
 
 ScalePath& CurrentPath() {
-  static ScalePath path = CpuHasAvx2()    ? ScalePath::Avx2
+  static ScalePath path = CpuHasAvx512()  ? ScalePath::Avx512
+                          : CpuHasAvx2()    ? ScalePath::Avx2
                           : CpuHasSsse3() ? ScalePath::Ssse3
                                           : ScalePath::Plain;
   return path;
@@ -272,6 +322,7 @@ bool ScalePathAvailable(ScalePath path) {
     case ScalePath::Plain: return true;
     case ScalePath::Ssse3: return CpuHasSsse3();
     case ScalePath::Avx2: return CpuHasAvx2();
+    case ScalePath::Avx512: return CpuHasAvx512();
   }
   return false;
 }
@@ -386,7 +437,7 @@ const uint16_t* Scaler::ScaledSourceRow(const uint32_t* source, int sourcePitch,
     return out;
   }
   const int blocks = static_cast<int>(blockBase_.size());
-  if (path == ScalePath::Avx2) {
+  if (path == ScalePath::Avx2 || path == ScalePath::Avx512) {
     HorizontalAvx2(pixels, blockBase_.data(), shuffle_.data(), firstWeight_.data(),
                    nextWeight_.data(), blocks, out);
   } else {
@@ -419,13 +470,15 @@ void Scaler::Scale(const uint32_t* source, int sourcePitch, uint32_t* target, in
     previous = out;
     const uint16_t* top = ScaledSourceRow(source, sourcePitch, row);
     if (weight == 0) {
-      if (path == ScalePath::Avx2) RoundAvx2(top, width_, pixels);
+      if (path == ScalePath::Avx512) RoundAvx512(top, width_, pixels);
+      else if (path == ScalePath::Avx2) RoundAvx2(top, width_, pixels);
       else if (path == ScalePath::Ssse3) RoundSsse3(top, width_, pixels);
       else RoundPlain(top, width_, pixels);
       continue;
     }
     const uint16_t* bottom = ScaledSourceRow(source, sourcePitch, row + 1);
-    if (path == ScalePath::Avx2) VerticalAvx2(top, bottom, weight, width_, pixels);
+    if (path == ScalePath::Avx512) VerticalAvx512(top, bottom, weight, width_, pixels);
+    else if (path == ScalePath::Avx2) VerticalAvx2(top, bottom, weight, width_, pixels);
     else if (path == ScalePath::Ssse3) VerticalSsse3(top, bottom, weight, width_, pixels);
     else VerticalPlain(top, bottom, weight, width_, pixels);
   }

@@ -36,9 +36,10 @@ struct ScaleTaps {
 // The taps of one axis: `source` pixels to `output` pixels, whole factor `factor` first.
 ScaleTaps MakeScaleTaps(int source, int output, int factor);
 
-// Which implementation scales: the plain integer loops, or the vectorised ones (SSSE3, AVX2),
-// all giving the same pixels. The fastest available is chosen once, at start.
-enum class ScalePath { Plain, Ssse3, Avx2 };
+// Which implementation scales: the plain integer loops, or the vectorised ones (SSSE3, AVX2,
+// AVX-512 for the vertical pass), all giving the same pixels. The fastest available is chosen
+// once, at start.
+enum class ScalePath { Plain, Ssse3, Avx2, Avx512 };
 bool ScalePathAvailable(ScalePath path);
 ScalePath ActiveScalePath();
 void SetScalePath(ScalePath path);  // an unavailable path is ignored

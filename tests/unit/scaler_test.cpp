@@ -129,7 +129,7 @@ TEST_P(ScaledFrames, MatchTheDefinitionOnEveryPath) {
     const std::vector<uint32_t> frame = ReadFrame(name);
     ASSERT_FALSE(frame.empty()) << name;
     std::vector<uint32_t> first;
-    for (ScalePath path : {ScalePath::Plain, ScalePath::Ssse3, ScalePath::Avx2}) {
+    for (ScalePath path : {ScalePath::Plain, ScalePath::Ssse3, ScalePath::Avx2, ScalePath::Avx512}) {
       if (!core::ScalePathAvailable(path)) continue;
       core::SetScalePath(path);
       core::Scaler scaler;
