@@ -71,6 +71,8 @@ struct Display {
 
 Display display;
 
+void AwaitRefresh();
+
 bool SameAsFramebuffer(Uint32 format) {
   return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
 }
@@ -100,7 +102,10 @@ void StopDrawingInSurface() {
   display.drawsInSurface = false;
 }
 
-bool PresentThroughSurface() {
+// Both paths make the picture first and wait for the refresh (when `paced`) only right before
+// handing it over, so the moment a frame reaches the screen does not wander with the time
+// spent scaling it.
+bool PresentThroughSurface(bool paced) {
   // Before SDL replaces a resized window's surface, the picture leaves it.
   if (display.surfaceResized) StopDrawingInSurface();
   display.surfaceResized = false;
@@ -131,6 +136,7 @@ bool PresentThroughSurface() {
       core::UseFramebufferMemory(static_cast<uint32_t*>(surface->pixels));
     display.drawsInSurface = true;
     display.surface = surface;
+    if (paced) AwaitRefresh();
     const bool shown = SDL_UpdateWindowSurface(display.window) == 0;
     if (shown) display.repaintAll = false;
     return shown;
@@ -158,6 +164,7 @@ bool PresentThroughSurface() {
   if (result != 0) return false;
   // Only the picture changes from frame to frame; the bars stay as they were painted.
   const SDL_Rect changed{target.x, target.y, target.w, target.h};
+  if (paced) AwaitRefresh();
   const bool shown = fresh || target.w <= 0 || target.h <= 0
                          ? SDL_UpdateWindowSurface(display.window) == 0
                          : SDL_UpdateWindowSurfaceRects(display.window, &changed, 1) == 0;
@@ -173,7 +180,7 @@ bool MakeTexture() {
          SDL_SetTextureBlendMode(display.texture, SDL_BLENDMODE_NONE) == 0;
 }
 
-bool PresentThroughRenderer() {
+bool PresentThroughRenderer(bool paced) {
   if (display.texturesLost) {
     if (display.texture) SDL_DestroyTexture(display.texture);
     display.texture = nullptr;
@@ -186,12 +193,13 @@ bool PresentThroughRenderer() {
       SDL_RenderClear(display.renderer) != 0 ||
       SDL_RenderCopy(display.renderer, display.texture, nullptr, nullptr) != 0)
     return false;
+  if (paced) AwaitRefresh();
   SDL_RenderPresent(display.renderer);
   return true;
 }
 
-bool ShowPicture() {
-  return display.path == Path::Surface ? PresentThroughSurface() : PresentThroughRenderer();
+bool ShowPicture(bool paced) {
+  return display.path == Path::Surface ? PresentThroughSurface(paced) : PresentThroughRenderer(paced);
 }
 
 // Index of the render driver with that name, -1 when this SDL has none.
@@ -366,7 +374,7 @@ int OpenDisplay(int width, int height, int depth, std::u16string_view title, int
   sdl::ApplyMouseCapture();
   core::SetDisplayOpen(true);
   // Black at once, not whatever the window held, while the sprites are made.
-  ShowPicture();
+  ShowPicture(false);
   return 1;
 }
 
@@ -384,14 +392,13 @@ void CloseDisplay() {
 int PresentFrame() {
   sdl::HandlePendingEvents();
   if (!IsDisplayActive() || !display.window) return 0;
-  AwaitRefresh();
-  bool shown = ShowPicture();
+  bool shown = ShowPicture(true);
   const auto giveUp = Clock::now() + kDeviceLossLimit;
   while (!shown && Clock::now() < giveUp) {
     std::this_thread::sleep_for(kDeviceLossStep);
     sdl::HandlePendingEvents();
     if (!IsDisplayActive()) return 0;
-    shown = ShowPicture();
+    shown = ShowPicture(false);
   }
   if (!shown) {
     LoseDisplay();
