@@ -116,6 +116,6 @@ for size in "${sizes[@]}"; do
   kill "$wm" "$xvfb"; wait "$wm" "$xvfb" 2>/dev/null || true
 
   awk -v s="$size" -v g="$game_cpu" -v b="$bare_cpu" -v gm="$game_hwm" -v bm="$bare_hwm" -v f="$frames" -v st="${stack:-none}" \
-    'BEGIN {printf "%-11s | %8s%% | %8s%% | %5.2fx | %6.1f MB | %6.1f MB | %6.1f MB | %8s | %s\n",
+    'BEGIN {printf "%-11s | %8s%% | %8s%% | %5.2fx | %6.1f MiB | %6.1f MiB | %6.1f MiB | %8s | %s\n",
             s, g, b, (b > 0 ? g / b : 0), gm / 1024, bm / 1024, (gm - bm) / 1024, f, st}'
 done
