@@ -259,6 +259,13 @@ cpu_percent() {
 start_other_program() {
   xmessage -geometry +100+100 "another program" >/dev/null 2>&1 &
   HELPER_PIDS+=($!)
+  # Under a window manager it is also activated as a task bar would, once it is mapped: a
+  # window manager that prevents focus stealing (metacity) may leave the focus with a window
+  # that appeared a moment before.
+  if [ -n "$WM_PID" ]; then
+    wait_until 10 "the other program's window" eval '[ -n "$(windows_titled xmessage)" ]'
+    wmctrl -i -a "$(windows_titled xmessage | head -n1)"
+  fi
 }
 
 # The game's pointer as the test has moved it. It starts at (0, 0) and follows the relative
