@@ -41,7 +41,6 @@ struct SharedFace {
 struct Face {
   uint64_t serial = 0;  // the number its handles carry
   std::shared_ptr<SharedFace> shared;
-  FT_Face face = nullptr;  // shared->face
   FT_Size size = nullptr;  // this font's own size on the shared face
   bool embolden = false;
   FontInfo info;
@@ -151,13 +150,12 @@ std::unique_ptr<Face> MakeFont(const std::string& family, int pixelSize, bool bo
   if (font->info.file.empty()) return nullptr;
   font->shared = OpenFace(library, font->info.file, index);
   if (font->shared == nullptr) return nullptr;
-  font->face = font->shared->face;
-  if (FT_New_Size(font->face, &font->size) != 0) {
+  if (FT_New_Size(font->shared->face, &font->size) != 0) {
     font->size = nullptr;
     return nullptr;
   }
   if (FT_Activate_Size(font->size) != 0 ||
-      FT_Set_Pixel_Sizes(font->face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
+      FT_Set_Pixel_Sizes(font->shared->face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
     return nullptr;
   font->info.pixelSize = pixelSize;
   const FT_Size_Metrics& metrics = font->size->metrics;
@@ -191,7 +189,7 @@ void CopyBitmap(const FT_Bitmap& bitmap, Glyph& glyph) {
 
 std::unique_ptr<Glyph> Rasterise(const Face& font, char32_t codePoint) {
   auto glyph = std::make_unique<Glyph>();
-  FT_Face face = font.face;
+  FT_Face face = font.shared->face;
   // The face is shared: its glyphs come in the size of whichever font is active.
   if (FT_Activate_Size(font.size) != 0) return glyph;
   const FT_UInt index = FT_Get_Char_Index(face, codePoint);

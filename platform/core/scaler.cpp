@@ -5,7 +5,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace core {
@@ -389,7 +388,6 @@ ScaleTaps MakeScaleTaps(int source, int output, int factor) {
 
 void Scaler::Prepare(int sourceWidth, int sourceHeight, int width, int height) {
   sourceWidth_ = sourceWidth;
-  sourceHeight_ = sourceHeight;
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   const int factor = SharpFactor(sourceWidth, sourceHeight, width_, height_);

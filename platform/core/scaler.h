@@ -49,8 +49,6 @@ void SetScalePath(ScalePath path);  // an unavailable path is ignored
 class Scaler {
  public:
   void Prepare(int sourceWidth, int sourceHeight, int width, int height);
-  int width() const { return width_; }
-  int height() const { return height_; }
 
   // Scales the picture (sourcePitch bytes per row) into the output rows at `target`
   // (targetPitch bytes per row, width x height 32-bit pixels).
@@ -60,7 +58,6 @@ class Scaler {
   const uint16_t* ScaledSourceRow(const uint32_t* source, int sourcePitch, int row);
 
   int sourceWidth_ = 0;
-  int sourceHeight_ = 0;
   int width_ = 0;
   int height_ = 0;
   ScaleTaps columns_;

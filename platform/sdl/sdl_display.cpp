@@ -129,13 +129,11 @@ bool PresentThroughSurface(bool paced) {
     display.surfaceHeight = surface->h;
     display.surfaceFormat = surface->format->format;
   }
-  const bool drawInSurface = FramebufferLayout(surface);
-  if (drawInSurface) {
-    // The game's next frames are drawn where the screen takes them from; this one moves over.
-    if (!display.drawsInSurface || surface != display.surface || fresh)
-      core::UseFramebufferMemory(static_cast<uint32_t*>(surface->pixels));
+  if (FramebufferLayout(surface)) {
+    // The game's next frames are drawn where the screen takes them from; this one moves over
+    // (nothing to move once it is drawn there).
+    core::UseFramebufferMemory(static_cast<uint32_t*>(surface->pixels));
     display.drawsInSurface = true;
-    display.surface = surface;
     if (paced) AwaitRefresh();
     const bool shown = SDL_UpdateWindowSurface(display.window) == 0;
     if (shown) display.repaintAll = false;
