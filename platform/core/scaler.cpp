@@ -6,14 +6,29 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace core {
 namespace {
 
 constexpr int kChannels = 4;
-constexpr int kBlock = 4;           // output pixels per shuffle block
 constexpr uint32_t kUnit = 65536;   // weights are 16-bit fractions of this
 constexpr uint32_t kAlmostUnit = 65535;
+
+// The groups of outputs that a vector path scales, with their tables. Many sizes repeat their
+// taps every few groups (1024 to 1440 every 45 outputs), so the tables hold the groups up to
+// `kept` only, and a group past that takes the tables of the one `period` groups before it: short
+// tables stay in the first-level cache while a row is scaled.
+struct GroupTable {
+  const int32_t* base;  // first source pixel of each group's window, for every group
+  int groups;
+  int kept;
+  int period;
+  const uint8_t* firstOrder;  // per kept group: the window byte of each output channel
+  const uint8_t* nextOrder;
+  const uint16_t* firstWeight;  // per kept group: the weight of each output channel
+  const uint16_t* nextWeight;
+};
 
 // Weight of a tap's first pixel. A lone pixel (next weight 0) takes 65535 / 65536 of itself,
 // which loses less than 1/256 of a level in the 16-bit channels and keeps every weight in 16 bits.
@@ -92,36 +107,33 @@ void HorizontalSse2(const uint32_t* row, int sourceWidth, const int32_t* index,
 
 #define LUMORA_SSSE3 __attribute__((target("ssse3")))
 
-// One block of four outputs: their first pixels shuffled out of the four source pixels at
-// base, their next pixels out of the four at base + 1 with the same shuffle; widened to
-// channel x 256 and weighted.
-LUMORA_SSSE3 inline void BlockSsse3(const uint32_t* row, int32_t base, const uint8_t* shuffle,
-                                    const uint16_t* firstWeight, const uint16_t* nextWeight,
-                                    uint16_t* out) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle));
+// One group of two outputs: their first and next pixels are among the four source pixels at the
+// group's base, and one shuffle each puts their channels straight into the high bytes of 16-bit
+// lanes (channel x 256), ready for weighting.
+LUMORA_SSSE3 inline __m128i PairSsse3(__m128i window, const uint8_t* firstOrder,
+                                      const uint8_t* nextOrder, const uint16_t* firstWeight,
+                                      const uint16_t* nextWeight) {
   const __m128i first =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base)), order);
+      _mm_shuffle_epi8(window, _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstOrder)));
   const __m128i next =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base + 1)), order);
-  const auto* fw = reinterpret_cast<const __m128i*>(firstWeight);
-  const auto* nw = reinterpret_cast<const __m128i*>(nextWeight);
-  const __m128i lo = _mm_add_epi16(
-      _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, first), _mm_loadu_si128(fw)),
-      _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, next), _mm_loadu_si128(nw)));
-  const __m128i hi = _mm_add_epi16(
-      _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, first), _mm_loadu_si128(fw + 1)),
-      _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, next), _mm_loadu_si128(nw + 1)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lo);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + 1, hi);
+      _mm_shuffle_epi8(window, _mm_loadu_si128(reinterpret_cast<const __m128i*>(nextOrder)));
+  return _mm_add_epi16(
+      _mm_mulhi_epu16(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstWeight))),
+      _mm_mulhi_epu16(next, _mm_loadu_si128(reinterpret_cast<const __m128i*>(nextWeight))));
 }
 
-LUMORA_SSSE3 void HorizontalSsse3(const uint32_t* row, const int32_t* base, const uint8_t* shuffle,
-                                  const uint16_t* firstWeight, const uint16_t* nextWeight,
-                                  int blocks, uint16_t* out) {
-  for (int b = 0; b < blocks; ++b) {
-    const int o = b * kBlock * kChannels;
-    BlockSsse3(row, base[b], shuffle + b * 16, firstWeight + o, nextWeight + o, out + o);
+LUMORA_SSSE3 void HorizontalSsse3(const uint32_t* row, const GroupTable& table, int firstGroup,
+                                  uint16_t* out) {
+  const GroupTable local = table;  // the stores below could alias it as far as the compiler knows
+  int t = firstGroup;
+  while (t >= local.kept) t -= local.period;
+  for (int g = firstGroup; g < local.groups; ++g) {
+    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + local.base[g]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * 2 * kChannels),
+                     PairSsse3(window, local.firstOrder + t * 16, local.nextOrder + t * 16,
+                               local.firstWeight + t * 2 * kChannels,
+                               local.nextWeight + t * 2 * kChannels));
+    if (++t == local.kept) t -= local.period;
   }
 }
 
@@ -166,43 +178,36 @@ LUMORA_SSSE3 void VerticalSsse3(const uint16_t* top, const uint16_t* bottom, uin
 
 #define LUMORA_AVX2 __attribute__((target("avx2")))
 
-// Two blocks at once, one in each 128-bit lane.
-LUMORA_AVX2 inline __m256i TwoBlockSource(const uint32_t* row, int32_t base0, int32_t base1) {
-  return _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base0))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base1)), 1);
-}
-
-LUMORA_AVX2 void HorizontalAvx2(const uint32_t* row, const int32_t* base, const uint8_t* shuffle,
-                                const uint16_t* firstWeight, const uint16_t* nextWeight,
-                                int blocks, uint16_t* out) {
-  const __m256i zero = _mm256_setzero_si256();
-  int b = 0;
-  for (; b + 2 <= blocks; b += 2) {
-    const __m256i order = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shuffle + b * 16));
-    const __m256i first = _mm256_shuffle_epi8(TwoBlockSource(row, base[b], base[b + 1]), order);
-    const __m256i next = _mm256_shuffle_epi8(TwoBlockSource(row + 1, base[b], base[b + 1]), order);
-    // Widening works within lanes: put each block's four outputs together again.
-    const __m256i firstLo = _mm256_unpacklo_epi8(zero, first);
-    const __m256i firstHi = _mm256_unpackhi_epi8(zero, first);
-    const __m256i nextLo = _mm256_unpacklo_epi8(zero, next);
-    const __m256i nextHi = _mm256_unpackhi_epi8(zero, next);
-    const int o = b * kBlock * kChannels;
-    const auto* fw = reinterpret_cast<const __m256i*>(firstWeight + o);
-    const auto* nw = reinterpret_cast<const __m256i*>(nextWeight + o);
-    const __m256i block0 = _mm256_add_epi16(
-        _mm256_mulhi_epu16(_mm256_permute2x128_si256(firstLo, firstHi, 0x20), _mm256_loadu_si256(fw)),
-        _mm256_mulhi_epu16(_mm256_permute2x128_si256(nextLo, nextHi, 0x20), _mm256_loadu_si256(nw)));
-    const __m256i block1 = _mm256_add_epi16(
-        _mm256_mulhi_epu16(_mm256_permute2x128_si256(firstLo, firstHi, 0x31), _mm256_loadu_si256(fw + 1)),
-        _mm256_mulhi_epu16(_mm256_permute2x128_si256(nextLo, nextHi, 0x31), _mm256_loadu_si256(nw + 1)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), block0);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o) + 1, block1);
+// Two groups of two outputs at once, one in each 128-bit lane (the kept groups and the period
+// are even, so a pair never straddles the wrap).
+LUMORA_AVX2 void HorizontalAvx2(const uint32_t* row, const GroupTable& table, uint16_t* out) {
+  // Local copies: the stores below could alias the table as far as the compiler knows.
+  const int32_t* base = table.base;
+  const uint8_t* firstOrder = table.firstOrder;
+  const uint8_t* nextOrder = table.nextOrder;
+  const uint16_t* firstWeight = table.firstWeight;
+  const uint16_t* nextWeight = table.nextWeight;
+  const int groups = table.groups;
+  const int kept = table.kept;
+  const int period = table.period;
+  int g = 0;
+  int t = 0;
+  for (; g + 2 <= groups; g += 2) {
+    const __m256i window = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + base[g + 1]),
+                                               reinterpret_cast<const __m128i*>(row + base[g]));
+    const __m256i first = _mm256_shuffle_epi8(
+        window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(firstOrder + t * 16)));
+    const __m256i next = _mm256_shuffle_epi8(
+        window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nextOrder + t * 16)));
+    const auto* fw = reinterpret_cast<const __m256i*>(firstWeight + t * 2 * kChannels);
+    const auto* nw = reinterpret_cast<const __m256i*>(nextWeight + t * 2 * kChannels);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + g * 2 * kChannels),
+                        _mm256_add_epi16(_mm256_mulhi_epu16(first, _mm256_loadu_si256(fw)),
+                                         _mm256_mulhi_epu16(next, _mm256_loadu_si256(nw))));
+    t += 2;
+    if (t == kept) t -= period;
   }
-  if (b < blocks) {
-    const int o = b * kBlock * kChannels;
-    BlockSsse3(row, base[b], shuffle + b * 16, firstWeight + o, nextWeight + o, out + o);
-  }
+  HorizontalSsse3(row, table, g, out);
 }
 
 // 16 channels packed to bytes within lanes come out as pixels 0-1, 4-5, 2-3, 6-7.
@@ -247,7 +252,36 @@ LUMORA_AVX2 void VerticalAvx2(const uint16_t* top, const uint16_t* bottom, uint1
 
 // ---- AVX-512 (byte and word instructions) ------------------------------------------------------
 
-#define LUMORA_AVX512 __attribute__((target("avx512bw,avx512f")))
+#define LUMORA_AVX512 __attribute__((target("avx512bw,avx512f,avx512vbmi")))
+
+// Groups of eight outputs whose pixels lie among the sixteen source pixels at the group's base:
+// one byte permutation each for the first and the next pixels, the low bytes of the 16-bit lanes
+// zeroed by the mask.
+LUMORA_AVX512 void HorizontalAvx512(const uint32_t* row, const GroupTable& table, uint16_t* out) {
+  constexpr __mmask64 kHighBytes = 0xAAAAAAAAAAAAAAAAull;
+  // Local copies: the stores below could alias the table as far as the compiler knows.
+  const int32_t* base = table.base;
+  const uint8_t* firstOrder = table.firstOrder;
+  const uint8_t* nextOrder = table.nextOrder;
+  const uint16_t* firstWeight = table.firstWeight;
+  const uint16_t* nextWeight = table.nextWeight;
+  const int groups = table.groups;
+  const int kept = table.kept;
+  const int period = table.period;
+  int t = 0;
+  for (int g = 0; g < groups; ++g) {
+    const __m512i window = _mm512_loadu_si512(row + base[g]);
+    const __m512i first =
+        _mm512_maskz_permutexvar_epi8(kHighBytes, _mm512_loadu_si512(firstOrder + t * 64), window);
+    const __m512i next =
+        _mm512_maskz_permutexvar_epi8(kHighBytes, _mm512_loadu_si512(nextOrder + t * 64), window);
+    _mm512_storeu_si512(
+        out + g * 8 * kChannels,
+        _mm512_add_epi16(_mm512_mulhi_epu16(first, _mm512_loadu_si512(firstWeight + t * 8 * kChannels)),
+                         _mm512_mulhi_epu16(next, _mm512_loadu_si512(nextWeight + t * 8 * kChannels))));
+    if (++t == kept) t -= period;
+  }
+}
 
 // 32 channels packed to bytes within 128-bit lanes, put back in pixel order.
 LUMORA_AVX512 inline void StorePixels512(uint32_t* out, __m512i lo, __m512i hi) {
@@ -293,7 +327,8 @@ LUMORA_AVX512 void VerticalAvx512(const uint16_t* top, const uint16_t* bottom, u
 
 bool CpuHasAvx512() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512f") != 0;
+  return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512f") != 0 &&
+         __builtin_cpu_supports("avx512vbmi") != 0;
 }
 
 bool CpuHasAvx2() {
@@ -404,20 +439,72 @@ void Scaler::Prepare(int sourceWidth, int sourceHeight, int width, int height) {
       nextWeight_[i * kChannels + c] = columns_.weight[i];
     }
 
-  // Leading blocks whose four outputs start within four source pixels (every block when
-  // enlarging, but those near the right edge, where the loads would pass the row's end).
-  const int blocks = width_ / kBlock;
-  blockBase_.clear();
-  shuffle_.clear();
-  for (int b = 0; b < blocks && sourceWidth > kBlock; ++b) {
-    const int base = columns_.index[b * kBlock];
-    if (base + kBlock >= sourceWidth || columns_.index[b * kBlock + kBlock - 1] - base >= kBlock)
+  // The leading groups of outputs whose pixels lie in one window of source pixels (every group
+  // when enlarging, but those near the right edge, where the window would pass the row's end).
+  // Each output channel's 16-bit lane takes the channel's byte from the window into its high
+  // byte; the low byte is zeroed (0x80 for a shuffle, masked for a permutation). An output with
+  // a next weight of 0 takes its first pixel again, which that weight cancels.
+  path_ = ActiveScalePath();
+  const int group = path_ == ScalePath::Avx512 ? 8 : 2;
+  const int window = group == 8 ? 16 : 4;
+  groupSize_ = group;
+  groupBase_.clear();
+  firstOrder_.clear();
+  nextOrder_.clear();
+  groupFirstWeight_.clear();
+  groupNextWeight_.clear();
+  for (int g = 0; g < width_ / group && sourceWidth >= window; ++g) {
+    const int base = columns_.index[g * group];
+    const int last = g * group + group - 1;
+    if (base + window > sourceWidth ||
+        columns_.index[last] + (columns_.weight[last] != 0 ? 1 : 0) - base >= window)
       break;
-    blockBase_.push_back(base);
-    for (int o = 0; o < kBlock; ++o)
-      for (int byte = 0; byte < 4; ++byte)
-        shuffle_.push_back(static_cast<uint8_t>((columns_.index[b * kBlock + o] - base) * 4 + byte));
+    groupBase_.push_back(base);
+    for (int o = g * group; o < g * group + group; ++o) {
+      const int first = columns_.index[o] - base;
+      const int next = columns_.weight[o] != 0 ? first + 1 : first;
+      for (int c = 0; c < kChannels; ++c) {
+        firstOrder_.push_back(0x80);
+        firstOrder_.push_back(static_cast<uint8_t>(first * 4 + c));
+        nextOrder_.push_back(0x80);
+        nextOrder_.push_back(static_cast<uint8_t>(next * 4 + c));
+        groupFirstWeight_.push_back(firstWeight_[o * kChannels + c]);
+        groupNextWeight_.push_back(nextWeight_[o * kChannels + c]);
+      }
+    }
   }
+  // The taps of n outputs from m source pixels (whole factor included) repeat every
+  // n / gcd(n, m x factor) outputs, but near the left edge, where they are clamped; in groups, a
+  // whole number of them, even for the paired path.
+  const int groups = static_cast<int>(groupBase_.size());
+  const int repeatEvery =
+      static_cast<int>(width_ / std::gcd<long long>(width_, static_cast<long long>(sourceWidth) * factor));
+  const int period = std::lcm(repeatEvery, group == 2 ? 4 : group) / group;
+  const size_t orderBytes = static_cast<size_t>(group) * kChannels * 2;
+  const size_t weights = static_cast<size_t>(group) * kChannels;
+  const auto sameTables = [&](int a, int b) {
+    const auto same = [](const auto& v, size_t n, int x, int y) {
+      return std::equal(v.begin() + x * n, v.begin() + (x + 1) * n, v.begin() + y * n);
+    };
+    return same(firstOrder_, orderBytes, a, b) && same(nextOrder_, orderBytes, a, b) &&
+           same(groupFirstWeight_, weights, a, b) && same(groupNextWeight_, weights, a, b);
+  };
+  groupKept_ = groups;
+  groupPeriod_ = std::max(groups, 1);
+  for (int head = 0; head <= 4; head += 2) {
+    if (head + period >= groups) break;
+    bool periodic = true;
+    for (int g = head + period; periodic && g < groups; ++g) periodic = sameTables(g, g - period);
+    if (periodic) {
+      groupKept_ = head + period;
+      groupPeriod_ = period;
+      break;
+    }
+  }
+  firstOrder_.resize(groupKept_ * orderBytes);
+  nextOrder_.resize(groupKept_ * orderBytes);
+  groupFirstWeight_.resize(groupKept_ * weights);
+  groupNextWeight_.resize(groupKept_ * weights);
 }
 
 // Source row `row` scaled horizontally, made once per frame: consecutive rows alternate
@@ -429,20 +516,19 @@ const uint16_t* Scaler::ScaledSourceRow(const uint32_t* source, int sourcePitch,
   scaledRow_[slot] = row;
   const auto* pixels = reinterpret_cast<const uint32_t*>(
       reinterpret_cast<const uint8_t*>(source) + static_cast<ptrdiff_t>(row) * sourcePitch);
-  const ScalePath path = ActiveScalePath();
-  if (path == ScalePath::Plain) {
+  if (path_ == ScalePath::Plain) {
     HorizontalPlain(pixels, columns_.index.data(), columns_.weight.data(), width_, out);
     return out;
   }
-  const int blocks = static_cast<int>(blockBase_.size());
-  if (path == ScalePath::Avx2 || path == ScalePath::Avx512) {
-    HorizontalAvx2(pixels, blockBase_.data(), shuffle_.data(), firstWeight_.data(),
-                   nextWeight_.data(), blocks, out);
-  } else {
-    HorizontalSsse3(pixels, blockBase_.data(), shuffle_.data(), firstWeight_.data(),
-                    nextWeight_.data(), blocks, out);
-  }
-  const int done = blocks * kBlock;
+  const GroupTable table{groupBase_.data(),       static_cast<int>(groupBase_.size()),
+                         groupKept_,               groupPeriod_,
+                         firstOrder_.data(),       nextOrder_.data(),
+                         groupFirstWeight_.data(), groupNextWeight_.data()};
+  if (path_ == ScalePath::Avx512) HorizontalAvx512(pixels, table, out);
+  else if (path_ == ScalePath::Avx2) HorizontalAvx2(pixels, table, out);
+  else HorizontalSsse3(pixels, table, 0, out);
+  const int groups = table.groups;
+  const int done = groups * groupSize_;
   HorizontalSse2(pixels, sourceWidth_, columns_.index.data() + done, columns_.weight.data() + done,
                  firstWeight_.data() + done * kChannels, nextWeight_.data() + done * kChannels,
                  width_ - done, out + done * kChannels);
@@ -452,7 +538,7 @@ const uint16_t* Scaler::ScaledSourceRow(const uint32_t* source, int sourcePitch,
 void Scaler::Scale(const uint32_t* source, int sourcePitch, uint32_t* target, int targetPitch) {
   // Rows scaled in an earlier frame are stale.
   scaledRow_[0] = scaledRow_[1] = -1;
-  const ScalePath path = ActiveScalePath();
+  const ScalePath path = path_;
   auto* out = reinterpret_cast<uint8_t*>(target);
   const uint8_t* previous = nullptr;
   for (int y = 0; y < height_; ++y, out += targetPitch) {

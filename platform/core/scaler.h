@@ -37,7 +37,7 @@ struct ScaleTaps {
 ScaleTaps MakeScaleTaps(int source, int output, int factor);
 
 // Which implementation scales: the plain integer loops, or the vectorised ones (SSSE3, AVX2,
-// AVX-512 for the vertical pass), all giving the same pixels. The fastest available is chosen
+// AVX-512 with byte permutations), all giving the same pixels. The fastest available is chosen
 // once, at start.
 enum class ScalePath { Plain, Ssse3, Avx2, Avx512 };
 bool ScalePathAvailable(ScalePath path);
@@ -62,11 +62,20 @@ class Scaler {
   int height_ = 0;
   ScaleTaps columns_;
   ScaleTaps rows_;
-  // The vector paths take the leading part of a row in blocks of four output pixels: their
-  // first pixels are among the four source pixels at the block's base, in the order of its 16
-  // shuffle bytes, and their next pixels among the four after that.
-  std::vector<int32_t> blockBase_;
-  std::vector<uint8_t> shuffle_;
+  ScalePath path_ = ScalePath::Plain;  // the path taken when prepared
+  // The vector paths take the leading part of a row in groups of outputs (2, or 8 on AVX-512)
+  // whose pixels lie in a window of source pixels (4, or 16) at the group's base; per output
+  // channel, the window bytes its first and its next pixel take (16-bit lanes, high byte).
+  // Tables are kept for the first groupKept_ groups; later groups repeat those groupPeriod_
+  // before them.
+  int groupSize_ = 2;
+  int groupKept_ = 0;
+  int groupPeriod_ = 1;
+  std::vector<int32_t> groupBase_;
+  std::vector<uint8_t> firstOrder_;
+  std::vector<uint8_t> nextOrder_;
+  std::vector<uint16_t> groupFirstWeight_;
+  std::vector<uint16_t> groupNextWeight_;
   // Per output pixel and channel, 16-bit weights of the first and the next pixel.
   std::vector<uint16_t> firstWeight_;
   std::vector<uint16_t> nextWeight_;
