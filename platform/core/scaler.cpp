@@ -210,19 +210,29 @@ LUMORA_AVX2 void HorizontalAvx2(const uint32_t* row, const GroupTable& table, ui
   HorizontalSsse3(row, table, g, out);
 }
 
+// Output rows are written past the cache (streaming stores) wherever they are aligned for it:
+// the window system reads them next, not the game, and a plain store would first fetch every
+// line it fills. Scale ends with a fence, so they are all visible before the picture is handed
+// over.
+inline bool StreamTo(const uint32_t* out, uintptr_t alignment) {
+  return (reinterpret_cast<uintptr_t>(out) & (alignment - 1)) == 0;
+}
+
 // 16 channels packed to bytes within lanes come out as pixels 0-1, 4-5, 2-3, 6-7.
-LUMORA_AVX2 inline void StorePixels(uint32_t* out, __m256i lo, __m256i hi) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                      _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+LUMORA_AVX2 inline void StorePixels(uint32_t* out, __m256i lo, __m256i hi, bool stream) {
+  const __m256i pixels = _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
+  if (stream) _mm256_stream_si256(reinterpret_cast<__m256i*>(out), pixels);
+  else _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pixels);
 }
 
 LUMORA_AVX2 void RoundAvx2(const uint16_t* in, int count, uint32_t* out) {
   const __m256i half = _mm256_set1_epi16(128);
+  const bool stream = StreamTo(out, 32);
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     const auto* p = reinterpret_cast<const __m256i*>(in + i * kChannels);
     StorePixels(out + i, _mm256_srli_epi16(_mm256_add_epi16(_mm256_loadu_si256(p), half), 8),
-                _mm256_srli_epi16(_mm256_add_epi16(_mm256_loadu_si256(p + 1), half), 8));
+                _mm256_srli_epi16(_mm256_add_epi16(_mm256_loadu_si256(p + 1), half), 8), stream);
   }
   RoundSsse3(in + i * kChannels, count - i, out + i);
 }
@@ -239,11 +249,12 @@ LUMORA_AVX2 void VerticalAvx2(const uint16_t* top, const uint16_t* bottom, uint1
                               int count, uint32_t* out) {
   const __m256i topWeight = _mm256_set1_epi16(static_cast<short>(kUnit - weight));
   const __m256i bottomWeight = _mm256_set1_epi16(static_cast<short>(weight));
+  const bool stream = StreamTo(out, 32);
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     const int o = i * kChannels;
     StorePixels(out + i, BlendRowsAvx2(top + o, bottom + o, topWeight, bottomWeight),
-                BlendRowsAvx2(top + o + 16, bottom + o + 16, topWeight, bottomWeight));
+                BlendRowsAvx2(top + o + 16, bottom + o + 16, topWeight, bottomWeight), stream);
   }
   VerticalSsse3(top + i * kChannels, bottom + i * kChannels, weight, count - i, out + i);
 }
@@ -284,19 +295,22 @@ LUMORA_AVX512 void HorizontalAvx512(const uint32_t* row, const GroupTable& table
 }
 
 // 32 channels packed to bytes within 128-bit lanes, put back in pixel order.
-LUMORA_AVX512 inline void StorePixels512(uint32_t* out, __m512i lo, __m512i hi) {
+LUMORA_AVX512 inline void StorePixels512(uint32_t* out, __m512i lo, __m512i hi, bool stream) {
   const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
   const __m512i packed = _mm512_packus_epi16(lo, hi);
-  _mm512_storeu_si512(out, _mm512_permutex2var_epi64(packed, order, packed));
+  const __m512i pixels = _mm512_permutex2var_epi64(packed, order, packed);
+  if (stream) _mm512_stream_si512(reinterpret_cast<__m512i*>(out), pixels);
+  else _mm512_storeu_si512(out, pixels);
 }
 
 LUMORA_AVX512 void RoundAvx512(const uint16_t* in, int count, uint32_t* out) {
   const __m512i half = _mm512_set1_epi16(128);
+  const bool stream = StreamTo(out, 64);
   int i = 0;
   for (; i + 16 <= count; i += 16) {
     const uint16_t* p = in + i * kChannels;
     StorePixels512(out + i, _mm512_srli_epi16(_mm512_add_epi16(_mm512_loadu_si512(p), half), 8),
-                   _mm512_srli_epi16(_mm512_add_epi16(_mm512_loadu_si512(p + 32), half), 8));
+                   _mm512_srli_epi16(_mm512_add_epi16(_mm512_loadu_si512(p + 32), half), 8), stream);
   }
   RoundAvx2(in + i * kChannels, count - i, out + i);
 }
@@ -312,11 +326,12 @@ LUMORA_AVX512 void VerticalAvx512(const uint16_t* top, const uint16_t* bottom, u
                                   int count, uint32_t* out) {
   const __m512i topWeight = _mm512_set1_epi16(static_cast<short>(kUnit - weight));
   const __m512i bottomWeight = _mm512_set1_epi16(static_cast<short>(weight));
+  const bool stream = StreamTo(out, 64);
   int i = 0;
   for (; i + 16 <= count; i += 16) {
     const int o = i * kChannels;
     StorePixels512(out + i, BlendRowsAvx512(top + o, bottom + o, topWeight, bottomWeight),
-                   BlendRowsAvx512(top + o + 32, bottom + o + 32, topWeight, bottomWeight));
+                   BlendRowsAvx512(top + o + 32, bottom + o + 32, topWeight, bottomWeight), stream);
   }
   VerticalAvx2(top + i * kChannels, bottom + i * kChannels, weight, count - i, out + i);
 }
@@ -566,6 +581,7 @@ void Scaler::Scale(const uint32_t* source, int sourcePitch, uint32_t* target, in
     else if (path == ScalePath::Ssse3) VerticalSsse3(top, bottom, weight, width_, pixels);
     else VerticalPlain(top, bottom, weight, width_, pixels);
   }
+  _mm_sfence();  // the streamed rows are written before anyone is told of them
 }
 
 }  // namespace core
