@@ -3,9 +3,12 @@
 # size, the game idle in the save-slot menu and then the reference, each for a measured span
 # under Xvfb + openbox. Reports CPU of the program plus the X server as a share of one core,
 # peak resident memory, the ratios, the libraries of a graphics stack the game mapped, and the
-# share of presented frames within 2 ms of the refresh period.
+# share of frame intervals within 2 ms of the refresh period: between the moments the game
+# hands a picture over, and between the moments the X server has taken it.
 #
 #   bench/desktop_cost.sh [build-dir] [seconds] [WxH ...]
+#
+# LUMORA_KEEP_FRAME_LOG=prefix keeps each size's frame log as prefix.WxH.
 #
 # Needs a build with the benchmark targets (bare_display, frame_log). Run by hand, not in CI.
 set -euo pipefail
@@ -61,8 +64,8 @@ wait_for_window() {
   return 1
 }
 
-printf '%-11s | %-9s | %-9s | %-6s | %-9s | %-9s | %-9s | %-8s | %s\n' desktop "game + X" "bare + X" ratio \
-  "game peak" "bare peak" "peak diff" "frames" "graphics stack mapped"
+printf '%-11s | %-9s | %-9s | %-6s | %-9s | %-9s | %-9s | %-15s | %s\n' desktop "game + X" "bare + X" ratio \
+  "game peak" "bare peak" "peak diff" "frames in 2 ms" "graphics stack mapped"
 for size in "${sizes[@]}"; do
   exec 9>"$scratch/display"
   Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
@@ -95,14 +98,21 @@ for size in "${sizes[@]}"; do
   for i in $(seq 50); do kill -0 "$gamepid" 2>/dev/null || break; sleep 0.1; done
   kill "$gamepid" 2>/dev/null || true
   wait "$gamepid" 2>/dev/null || true
-  # Intervals of the presented frames within the measured span (the last seconds before quitting).
-  frames=$(awk -v span="$seconds" '{t[NR] = $1} END {
-      if (NR < 3) {print "-"; exit}
+  [ -z "${LUMORA_KEEP_FRAME_LOG:-}" ] || cp "$scratch/frames.log" "$LUMORA_KEEP_FRAME_LOG.$size"
+  # Intervals of the presented frames within the measured span (the last seconds before
+  # quitting): between hand-overs to the X server, and between the returns of those calls,
+  # when the server has copied the picture.
+  frames=$(awk -v span="$seconds" '{h[NR] = $1; r[NR] = ($2 != "" ? $2 : $1)} END {
+      if (NR < 3) {print "- / -"; exit}
       last = NR - 1; first = last
-      while (first > 1 && t[last] - t[first - 1] <= span * 1e9) first--
-      good = 0; n = 0
-      for (i = first + 1; i <= last; i++) {d = (t[i] - t[i - 1]) / 1e6; n++; if (d > 16.667 - 2 && d < 16.667 + 2) good++}
-      printf "%.1f%%", 100 * good / n}' "$scratch/frames.log" 2>/dev/null || echo -)
+      while (first > 1 && h[last] - h[first - 1] <= span * 1e9) first--
+      gh = 0; gr = 0; n = 0
+      for (i = first + 1; i <= last; i++) {
+        n++
+        d = (h[i] - h[i - 1]) / 1e6; if (d > 16.667 - 2 && d < 16.667 + 2) gh++
+        d = (r[i] - r[i - 1]) / 1e6; if (d > 16.667 - 2 && d < 16.667 + 2) gr++
+      }
+      printf "%.1f%% / %.1f%%", 100 * gh / n, 100 * gr / n}' "$scratch/frames.log" 2>/dev/null || echo "- / -")
 
   # The reference at the same size, in the same desktop.
   "$bare" >/dev/null 2>&1 &
@@ -116,6 +126,6 @@ for size in "${sizes[@]}"; do
   kill "$wm" "$xvfb"; wait "$wm" "$xvfb" 2>/dev/null || true
 
   awk -v s="$size" -v g="$game_cpu" -v b="$bare_cpu" -v gm="$game_hwm" -v bm="$bare_hwm" -v f="$frames" -v st="${stack:-none}" \
-    'BEGIN {printf "%-11s | %8s%% | %8s%% | %5.2fx | %6.1f MiB | %6.1f MiB | %6.1f MiB | %8s | %s\n",
+    'BEGIN {printf "%-11s | %8s%% | %8s%% | %5.2fx | %6.1f MiB | %6.1f MiB | %6.1f MiB | %15s | %s\n",
             s, g, b, (b > 0 ? g / b : 0), gm / 1024, bm / 1024, (gm - bm) / 1024, f, st}'
 done

@@ -1,7 +1,8 @@
-/* Preloaded into the game by the desktop-cost benchmark: notes the time of every picture handed
- * to the screen (window surface updates, renderer presents, OpenGL swaps) and writes them, one
- * nanosecond count per line, to $LUMORA_FRAME_LOG when the program ends. The shipped program
- * carries nothing of it. */
+/* Preloaded into the game by the desktop-cost benchmark: notes when every picture is handed to
+ * the screen (window surface updates, renderer presents, OpenGL swaps) and when that call
+ * returns, which for a window surface is when the X server has copied the picture. Written as
+ * two nanosecond counts per line to $LUMORA_FRAME_LOG when the program ends. The shipped
+ * program carries nothing of it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -9,21 +10,29 @@
 #include <time.h>
 
 enum { kMaxFrames = 1 << 17 };
-static long long stamps[kMaxFrames];
+static long long handedOver[kMaxFrames];
+static long long returned[kMaxFrames];
 static int frameCount;
 
-static void Note(void) {
+static long long Now(void) {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  if (frameCount < kMaxFrames) stamps[frameCount++] = now.tv_sec * 1000000000LL + now.tv_nsec;
+  return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+static void Note(long long start) {
+  if (frameCount >= kMaxFrames) return;
+  handedOver[frameCount] = start;
+  returned[frameCount++] = Now();
 }
 
 #define FORWARD(result, name, params, args)                          \
   result name params {                                               \
     static result(*next) params;                                     \
     if (!next) *(void**)&next = dlsym(RTLD_NEXT, #name);             \
+    const long long start = Now();                                   \
     result value = next args;                                        \
-    Note();                                                          \
+    Note(start);                                                     \
     return value;                                                    \
   }
 
@@ -37,21 +46,23 @@ FORWARD(int, SDL_UpdateWindowSurfaceRects, (SDL_Window * window, const SDL_Rect*
 void SDL_RenderPresent(SDL_Renderer* renderer) {
   static void (*next)(SDL_Renderer*);
   if (!next) *(void**)&next = dlsym(RTLD_NEXT, "SDL_RenderPresent");
+  const long long start = Now();
   next(renderer);
-  Note();
+  Note(start);
 }
 
 void SDL_GL_SwapWindow(SDL_Window* window) {
   static void (*next)(SDL_Window*);
   if (!next) *(void**)&next = dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+  const long long start = Now();
   next(window);
-  Note();
+  Note(start);
 }
 
 __attribute__((destructor)) static void WriteLog(void) {
   const char* path = getenv("LUMORA_FRAME_LOG");
   FILE* file = path ? fopen(path, "w") : NULL;
   if (!file) return;
-  for (int i = 0; i < frameCount; ++i) fprintf(file, "%lld\n", stamps[i]);
+  for (int i = 0; i < frameCount; ++i) fprintf(file, "%lld %lld\n", handedOver[i], returned[i]);
   fclose(file);
 }
