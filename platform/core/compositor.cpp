@@ -22,6 +22,10 @@ constexpr int kMaxFusedLayers = 4;       // layers blended per pass of one kerne
 constexpr size_t kMaxLayerGroup = 32;    // consecutive uniform quads fused within one row
 constexpr int kMinGap = 4;               // shorter transparent gaps are blended, not skipped
 constexpr int kMinOpaqueRun = 16;        // shorter opaque stretches stay in a blended run
+// The fused layers read whole pictures once a frame, far more than the caches keep from one
+// frame to the next, and the processor's own prefetching stops at every 4 KB page: each pass
+// asks for the pixels this far ahead (one screen row) in each of its streams.
+constexpr int kPrefetchAhead = 1024;
 
 // ---- Scalar forms ------------------------------------------------------------------------
 
@@ -42,6 +46,21 @@ enum class Base {
   Fill,   // a pending clear's colour: the framebuffer is not read
   Copy,   // a source's colours (an opaque layer at k 255, or a picture over black)
 };
+
+// Asks for the line holding the pixel `ahead` pixels past p of every stream of a fused pass.
+template <int N, Base B>
+inline void PrefetchLayers(const uint32_t* dst, const uint32_t* base, const uint32_t* const* src,
+                           int i) {
+  // An address, not a pointer into the picture: near its end it lies past it, which a
+  // prefetch may (it never faults).
+  const auto ahead = [i](const uint32_t* p) {
+    return reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p + i) +
+                                         kPrefetchAhead * sizeof(uint32_t));
+  };
+  if constexpr (B == Base::Dst) _mm_prefetch(ahead(dst), _MM_HINT_T0);
+  if constexpr (B == Base::Copy) _mm_prefetch(ahead(base), _MM_HINT_T0);
+  for (int j = 0; j < N; ++j) _mm_prefetch(ahead(src[j]), _MM_HINT_T0);
+}
 
 // The pixel under the layers at position i.
 template <Base B>
@@ -121,6 +140,7 @@ void LayersSse2(uint32_t* dst, int count, const uint32_t* base, uint32_t fill,
   const __m128i colours = _mm_set1_epi32(static_cast<int>(kColourBytes));
   int i = 0;
   for (; i + 4 <= count; i += 4) {
+    if ((i & 15) == 0) PrefetchLayers<N, B>(dst, base, src, i);
     __m128i d;
     if constexpr (B == Base::Dst) d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     if constexpr (B == Base::Fill) d = fillVector;
@@ -234,6 +254,7 @@ LUMORA_AVX2 void LayersAvx2(uint32_t* dst, int count, const uint32_t* base, uint
   const __m256i colours = _mm256_set1_epi32(static_cast<int>(kColourBytes));
   int i = 0;
   for (; i + 8 <= count; i += 8) {
+    if ((i & 15) == 0) PrefetchLayers<N, B>(dst, base, src, i);
     __m256i d;
     if constexpr (B == Base::Dst)
       d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
