@@ -21,6 +21,10 @@ constexpr uint32_t kAlmostUnit = 65535;
 // tables stay in the first-level cache while a row is scaled.
 struct GroupTable {
   const int32_t* base;  // first source pixel of each group's window, for every group
+  // From a source pixel to the same one in the next row, in bytes: the passes ask for the next
+  // row's pixels while scaling this one, since the processor's own prefetching stops at each
+  // page and the picture comes from memory.
+  ptrdiff_t nextRow;
   int groups;
   int kept;
   int period;
@@ -125,9 +129,13 @@ LUMORA_SSSE3 inline __m128i PairSsse3(__m128i window, const uint8_t* firstOrder,
 LUMORA_SSSE3 void HorizontalSsse3(const uint32_t* row, const GroupTable& table, int firstGroup,
                                   uint16_t* out) {
   const GroupTable local = table;  // the stores below could alias it as far as the compiler knows
+  const auto nextRow = [&](int32_t pixel) {
+    return reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(row + pixel) + local.nextRow);
+  };
   int t = firstGroup;
   while (t >= local.kept) t -= local.period;
   for (int g = firstGroup; g < local.groups; ++g) {
+    _mm_prefetch(nextRow(local.base[g]), _MM_HINT_T0);
     const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + local.base[g]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * 2 * kChannels),
                      PairSsse3(window, local.firstOrder + t * 16, local.nextOrder + t * 16,
@@ -190,9 +198,11 @@ LUMORA_AVX2 void HorizontalAvx2(const uint32_t* row, const GroupTable& table, ui
   const int groups = table.groups;
   const int kept = table.kept;
   const int period = table.period;
+  const uintptr_t nextRow = reinterpret_cast<uintptr_t>(row) + table.nextRow;
   int g = 0;
   int t = 0;
   for (; g + 2 <= groups; g += 2) {
+    _mm_prefetch(reinterpret_cast<const char*>(nextRow + base[g] * sizeof(uint32_t)), _MM_HINT_T0);
     const __m256i window = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + base[g + 1]),
                                                reinterpret_cast<const __m128i*>(row + base[g]));
     const __m256i first = _mm256_shuffle_epi8(
@@ -279,8 +289,10 @@ LUMORA_AVX512 void HorizontalAvx512(const uint32_t* row, const GroupTable& table
   const int groups = table.groups;
   const int kept = table.kept;
   const int period = table.period;
+  const uintptr_t nextRow = reinterpret_cast<uintptr_t>(row) + table.nextRow;
   int t = 0;
   for (int g = 0; g < groups; ++g) {
+    _mm_prefetch(reinterpret_cast<const char*>(nextRow + base[g] * sizeof(uint32_t)), _MM_HINT_T0);
     const __m512i window = _mm512_loadu_si512(row + base[g]);
     const __m512i first =
         _mm512_maskz_permutexvar_epi8(kHighBytes, _mm512_loadu_si512(firstOrder + t * 64), window);
@@ -535,7 +547,8 @@ const uint16_t* Scaler::ScaledSourceRow(const uint32_t* source, int sourcePitch,
     HorizontalPlain(pixels, columns_.index.data(), columns_.weight.data(), width_, out);
     return out;
   }
-  const GroupTable table{groupBase_.data(),       static_cast<int>(groupBase_.size()),
+  const GroupTable table{groupBase_.data(),       sourcePitch,
+                         static_cast<int>(groupBase_.size()),
                          groupKept_,               groupPeriod_,
                          firstOrder_.data(),       nextOrder_.data(),
                          groupFirstWeight_.data(), groupNextWeight_.data()};
