@@ -306,11 +306,14 @@ LUMORA_AVX512 void HorizontalAvx512(const uint32_t* row, const GroupTable& table
   }
 }
 
-// 32 channels packed to bytes within 128-bit lanes, put back in pixel order.
+// 32 channels with 8 fraction bits each (rounding already added) to 16 pixels: one byte
+// permutation takes the high byte of every 16-bit lane of lo, then of hi, in order.
 LUMORA_AVX512 inline void StorePixels512(uint32_t* out, __m512i lo, __m512i hi, bool stream) {
-  const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
-  const __m512i packed = _mm512_packus_epi16(lo, hi);
-  const __m512i pixels = _mm512_permutex2var_epi64(packed, order, packed);
+  const __m512i highBytes = _mm512_set_epi8(
+      127, 125, 123, 121, 119, 117, 115, 113, 111, 109, 107, 105, 103, 101, 99, 97, 95, 93, 91, 89,
+      87, 85, 83, 81, 79, 77, 75, 73, 71, 69, 67, 65, 63, 61, 59, 57, 55, 53, 51, 49, 47, 45, 43, 41,
+      39, 37, 35, 33, 31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
+  const __m512i pixels = _mm512_permutex2var_epi8(lo, highBytes, hi);
   if (stream) _mm512_stream_si512(reinterpret_cast<__m512i*>(out), pixels);
   else _mm512_storeu_si512(out, pixels);
 }
@@ -321,8 +324,8 @@ LUMORA_AVX512 void RoundAvx512(const uint16_t* in, int count, uint32_t* out) {
   int i = 0;
   for (; i + 16 <= count; i += 16) {
     const uint16_t* p = in + i * kChannels;
-    StorePixels512(out + i, _mm512_srli_epi16(_mm512_add_epi16(_mm512_loadu_si512(p), half), 8),
-                   _mm512_srli_epi16(_mm512_add_epi16(_mm512_loadu_si512(p + 32), half), 8), stream);
+    StorePixels512(out + i, _mm512_add_epi16(_mm512_loadu_si512(p), half),
+                   _mm512_add_epi16(_mm512_loadu_si512(p + 32), half), stream);
   }
   RoundAvx2(in + i * kChannels, count - i, out + i);
 }
@@ -331,7 +334,7 @@ LUMORA_AVX512 inline __m512i BlendRowsAvx512(const uint16_t* top, const uint16_t
                                              __m512i topWeight, __m512i bottomWeight) {
   const __m512i sum = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_loadu_si512(top), topWeight),
                                        _mm512_mulhi_epu16(_mm512_loadu_si512(bottom), bottomWeight));
-  return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
+  return _mm512_add_epi16(sum, _mm512_set1_epi16(128));
 }
 
 LUMORA_AVX512 void VerticalAvx512(const uint16_t* top, const uint16_t* bottom, uint16_t weight,
