@@ -34,6 +34,13 @@ struct GroupTable {
   const uint16_t* nextWeight;
 };
 
+// Asks for the next source row's pixels under group g, while this row is scaled.
+inline void PrefetchNextRow(const uint32_t* row, const GroupTable& table, int g) {
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(row + table.base[g]) +
+                                             table.nextRow),
+               _MM_HINT_T0);
+}
+
 // Weight of a tap's first pixel. A lone pixel (next weight 0) takes 65535 / 65536 of itself,
 // which loses less than 1/256 of a level in the 16-bit channels and keeps every weight in 16 bits.
 constexpr uint16_t FirstWeight(uint16_t next) {
@@ -129,13 +136,10 @@ LUMORA_SSSE3 inline __m128i PairSsse3(__m128i window, const uint8_t* firstOrder,
 LUMORA_SSSE3 void HorizontalSsse3(const uint32_t* row, const GroupTable& table, int firstGroup,
                                   uint16_t* out) {
   const GroupTable local = table;  // the stores below could alias it as far as the compiler knows
-  const auto nextRow = [&](int32_t pixel) {
-    return reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(row + pixel) + local.nextRow);
-  };
   int t = firstGroup;
   while (t >= local.kept) t -= local.period;
   for (int g = firstGroup; g < local.groups; ++g) {
-    _mm_prefetch(nextRow(local.base[g]), _MM_HINT_T0);
+    PrefetchNextRow(row, local, g);
     const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + local.base[g]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * 2 * kChannels),
                      PairSsse3(window, local.firstOrder + t * 16, local.nextOrder + t * 16,
@@ -189,33 +193,25 @@ LUMORA_SSSE3 void VerticalSsse3(const uint16_t* top, const uint16_t* bottom, uin
 // Two groups of two outputs at once, one in each 128-bit lane (the kept groups and the period
 // are even, so a pair never straddles the wrap).
 LUMORA_AVX2 void HorizontalAvx2(const uint32_t* row, const GroupTable& table, uint16_t* out) {
-  // Local copies: the stores below could alias the table as far as the compiler knows.
-  const int32_t* base = table.base;
-  const uint8_t* firstOrder = table.firstOrder;
-  const uint8_t* nextOrder = table.nextOrder;
-  const uint16_t* firstWeight = table.firstWeight;
-  const uint16_t* nextWeight = table.nextWeight;
-  const int groups = table.groups;
-  const int kept = table.kept;
-  const int period = table.period;
-  const uintptr_t nextRow = reinterpret_cast<uintptr_t>(row) + table.nextRow;
+  const GroupTable local = table;  // the stores below could alias it as far as the compiler knows
   int g = 0;
   int t = 0;
-  for (; g + 2 <= groups; g += 2) {
-    _mm_prefetch(reinterpret_cast<const char*>(nextRow + base[g] * sizeof(uint32_t)), _MM_HINT_T0);
-    const __m256i window = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + base[g + 1]),
-                                               reinterpret_cast<const __m128i*>(row + base[g]));
+  for (; g + 2 <= local.groups; g += 2) {
+    PrefetchNextRow(row, local, g);
+    const __m256i window =
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + local.base[g + 1]),
+                            reinterpret_cast<const __m128i*>(row + local.base[g]));
     const __m256i first = _mm256_shuffle_epi8(
-        window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(firstOrder + t * 16)));
+        window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(local.firstOrder + t * 16)));
     const __m256i next = _mm256_shuffle_epi8(
-        window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nextOrder + t * 16)));
-    const auto* fw = reinterpret_cast<const __m256i*>(firstWeight + t * 2 * kChannels);
-    const auto* nw = reinterpret_cast<const __m256i*>(nextWeight + t * 2 * kChannels);
+        window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(local.nextOrder + t * 16)));
+    const auto* fw = reinterpret_cast<const __m256i*>(local.firstWeight + t * 2 * kChannels);
+    const auto* nw = reinterpret_cast<const __m256i*>(local.nextWeight + t * 2 * kChannels);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + g * 2 * kChannels),
                         _mm256_add_epi16(_mm256_mulhi_epu16(first, _mm256_loadu_si256(fw)),
                                          _mm256_mulhi_epu16(next, _mm256_loadu_si256(nw))));
     t += 2;
-    if (t == kept) t -= period;
+    if (t == local.kept) t -= local.period;
   }
   HorizontalSsse3(row, table, g, out);
 }
@@ -280,29 +276,21 @@ LUMORA_AVX2 void VerticalAvx2(const uint16_t* top, const uint16_t* bottom, uint1
 // zeroed by the mask.
 LUMORA_AVX512 void HorizontalAvx512(const uint32_t* row, const GroupTable& table, uint16_t* out) {
   constexpr __mmask64 kHighBytes = 0xAAAAAAAAAAAAAAAAull;
-  // Local copies: the stores below could alias the table as far as the compiler knows.
-  const int32_t* base = table.base;
-  const uint8_t* firstOrder = table.firstOrder;
-  const uint8_t* nextOrder = table.nextOrder;
-  const uint16_t* firstWeight = table.firstWeight;
-  const uint16_t* nextWeight = table.nextWeight;
-  const int groups = table.groups;
-  const int kept = table.kept;
-  const int period = table.period;
-  const uintptr_t nextRow = reinterpret_cast<uintptr_t>(row) + table.nextRow;
+  const GroupTable local = table;  // the stores below could alias it as far as the compiler knows
   int t = 0;
-  for (int g = 0; g < groups; ++g) {
-    _mm_prefetch(reinterpret_cast<const char*>(nextRow + base[g] * sizeof(uint32_t)), _MM_HINT_T0);
-    const __m512i window = _mm512_loadu_si512(row + base[g]);
-    const __m512i first =
-        _mm512_maskz_permutexvar_epi8(kHighBytes, _mm512_loadu_si512(firstOrder + t * 64), window);
-    const __m512i next =
-        _mm512_maskz_permutexvar_epi8(kHighBytes, _mm512_loadu_si512(nextOrder + t * 64), window);
-    _mm512_storeu_si512(
-        out + g * 8 * kChannels,
-        _mm512_add_epi16(_mm512_mulhi_epu16(first, _mm512_loadu_si512(firstWeight + t * 8 * kChannels)),
-                         _mm512_mulhi_epu16(next, _mm512_loadu_si512(nextWeight + t * 8 * kChannels))));
-    if (++t == kept) t -= period;
+  for (int g = 0; g < local.groups; ++g) {
+    PrefetchNextRow(row, local, g);
+    const __m512i window = _mm512_loadu_si512(row + local.base[g]);
+    const __m512i first = _mm512_maskz_permutexvar_epi8(
+        kHighBytes, _mm512_loadu_si512(local.firstOrder + t * 64), window);
+    const __m512i next = _mm512_maskz_permutexvar_epi8(
+        kHighBytes, _mm512_loadu_si512(local.nextOrder + t * 64), window);
+    const uint16_t* firstWeight = local.firstWeight + t * 8 * kChannels;
+    const uint16_t* nextWeight = local.nextWeight + t * 8 * kChannels;
+    _mm512_storeu_si512(out + g * 8 * kChannels,
+                        _mm512_add_epi16(_mm512_mulhi_epu16(first, _mm512_loadu_si512(firstWeight)),
+                                         _mm512_mulhi_epu16(next, _mm512_loadu_si512(nextWeight))));
+    if (++t == local.kept) t -= local.period;
   }
 }
 
