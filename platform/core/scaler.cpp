@@ -1,5 +1,5 @@
 // The picture scaler: taps computed once per output size, a horizontal pass per source row into
-// 16-bit channels, a vertical pass per output row; plain, SSSE3 and AVX2 forms of both.
+// 16-bit channels, a vertical pass per output row; plain, SSSE3, AVX2 and AVX-512 forms of both.
 #include "platform/core/scaler.h"
 
 #include <immintrin.h>
