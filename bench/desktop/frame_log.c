@@ -26,6 +26,15 @@ static void Note(long long start) {
   returned[frameCount++] = Now();
 }
 
+#define FORWARD_VOID(name, params, args)                             \
+  void name params {                                                 \
+    static void(*next) params;                                       \
+    if (!next) *(void**)&next = dlsym(RTLD_NEXT, #name);             \
+    const long long start = Now();                                   \
+    next args;                                                       \
+    Note(start);                                                     \
+  }
+
 #define FORWARD(result, name, params, args)                          \
   result name params {                                               \
     static result(*next) params;                                     \
@@ -42,22 +51,8 @@ typedef struct SDL_Rect SDL_Rect;
 FORWARD(int, SDL_UpdateWindowSurface, (SDL_Window * window), (window))
 FORWARD(int, SDL_UpdateWindowSurfaceRects, (SDL_Window * window, const SDL_Rect* rects, int count),
         (window, rects, count))
-
-void SDL_RenderPresent(SDL_Renderer* renderer) {
-  static void (*next)(SDL_Renderer*);
-  if (!next) *(void**)&next = dlsym(RTLD_NEXT, "SDL_RenderPresent");
-  const long long start = Now();
-  next(renderer);
-  Note(start);
-}
-
-void SDL_GL_SwapWindow(SDL_Window* window) {
-  static void (*next)(SDL_Window*);
-  if (!next) *(void**)&next = dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
-  const long long start = Now();
-  next(window);
-  Note(start);
-}
+FORWARD_VOID(SDL_RenderPresent, (SDL_Renderer * renderer), (renderer))
+FORWARD_VOID(SDL_GL_SwapWindow, (SDL_Window * window), (window))
 
 __attribute__((destructor)) static void WriteLog(void) {
   const char* path = getenv("LUMORA_FRAME_LOG");

@@ -93,7 +93,7 @@ void VerticalPlain(const uint16_t* top, const uint16_t* bottom, uint16_t weight,
 
 // ---- SSE2 (every x86-64 processor) ----------------------------------------------------------
 
-// Output by output, for the parts of a row that the blocks do not take (shrinking, the right
+// Output by output, for the parts of a row that the groups do not take (shrinking, the right
 // edge): the first pixel and the one after it in one load, unless it is the row's last pixel.
 void HorizontalSse2(const uint32_t* row, int sourceWidth, const int32_t* index,
                     const uint16_t* weight, const uint16_t* firstWeight,

@@ -167,7 +167,7 @@ TEST_P(ScaledFrames, MatchTheDefinitionOnEveryPath) {
 }
 
 // The picture areas of typical desktops (pillarboxed wide screens, a downscaled small screen,
-// a portrait screen, whole factors of 2 and 3) and widths that are not a multiple of the blocks.
+// a portrait screen, whole factors of 2 and 3) and widths that are not a multiple of the groups.
 INSTANTIATE_TEST_SUITE_P(Sizes, ScaledFrames,
                          ::testing::Values(ScreenRect{0, 0, 1024, 768}, ScreenRect{0, 0, 1440, 1080},
                                            ScreenRect{0, 0, 1920, 1440}, ScreenRect{0, 0, 2880, 2160},
