@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdint>
+
 #include "platform/core/presentation.h"
 
 namespace sdl {
@@ -48,5 +51,51 @@ void OnDesktopWindowEvent(const SDL_WindowEvent& event);
 // Takes the desktop windows off the screen while the display shows the game, so that the
 // task bar and the window switcher offer a single entry.
 void HideDesktopWindows();
+
+// The game's own shared-memory buffers on a Wayland window (no OpenGL involved).
+
+// A buffer free to draw the next picture into: XRGB pixels, the window's size in pixels,
+// black wherever nothing was drawn yet.
+struct WaylandFrame {
+  uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+};
+
+// Binds the buffers to the window's surface; false when the window is not a Wayland one or
+// the compositor offers no shared memory.
+bool WaylandBuffersOpen(SDL_Window* window);
+
+// Hands out a buffer the compositor is not reading, sized to the window's pixels.
+bool WaylandBeginFrame(WaylandFrame& frame);
+
+// Waits until the compositor calls for the frame after the last one handed over, at most
+// until `until`; true when it has called (or nothing was handed over yet).
+bool WaylandAwaitFrameCall(std::chrono::steady_clock::time_point until);
+
+// When the last frame was handed over.
+std::chrono::steady_clock::time_point WaylandLastCommit();
+
+// Shows the buffer of the last WaylandBeginFrame, `changed` being the part drawn anew, and asks
+// the compositor to call when it wants the next frame.
+bool WaylandFinishFrame(const SDL_Rect& changed);
+
+// Lets go of the buffers; the window's surface keeps the last picture until it is destroyed.
+void WaylandBuffersClose();
+
+// Gives a Wayland window one black buffer, which the compositor needs before it maps the window.
+bool PaintWaylandWindow(SDL_Window* window);
+
+// Lets go of the buffer of PaintWaylandWindow; call before the window is destroyed.
+void ForgetWaylandWindow(SDL_Window* window);
+
+// The window flag that keeps SDL's Wayland driver from giving a window an EGL surface, which
+// windows the game draws into with its own buffers do not need; 0 on other drivers or where
+// the program's stand-in loader cannot be found.
+Uint32 PlainWaylandWindowFlag();
+
+// Lets go of every Wayland object of ours; call before SDL's video stops.
+void ForgetWayland();
 
 }  // namespace sdl

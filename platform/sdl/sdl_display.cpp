@@ -35,8 +35,9 @@ constexpr uint32_t kFramebufferFormat = SDL_PIXELFORMAT_RGB888;
 constexpr int kFramebufferPitch = core::kScreenWidth * 4;
 
 enum class Path {
-  Surface,   // the picture, copied or scaled on the processor, into the window surface
-  Renderer,  // a streaming texture scaled by an accelerated renderer
+  Surface,         // the picture, copied or scaled on the processor, into the window surface
+  Renderer,        // a streaming texture scaled by a renderer
+  WaylandBuffers,  // scaled on the processor into the game's own buffers of a Wayland surface
 };
 
 struct Display {
@@ -89,6 +90,16 @@ void PictureInto(uint32_t* rows, int pitch) {
   }
 }
 
+// Aims the picture at the middle of a width x height area, aspect kept.
+void AimPicture(int width, int height) {
+  const core::ScreenRect target =
+      core::Letterbox(width, height, core::kScreenWidth, core::kScreenHeight);
+  if (!(target == display.target)) {
+    display.target = target;
+    display.scaler.Prepare(core::kScreenWidth, core::kScreenHeight, target.w, target.h);
+  }
+}
+
 // A surface the compositor can draw into as it is: the framebuffer's size, format and pitch.
 bool FramebufferLayout(const SDL_Surface* surface) {
   return surface->w == core::kScreenWidth && surface->h == core::kScreenHeight &&
@@ -118,12 +129,7 @@ bool PresentThroughSurface(bool paced) {
                      surface->w != display.surfaceWidth || surface->h != display.surfaceHeight ||
                      surface->format->format != display.surfaceFormat;
   if (fresh) {
-    const core::ScreenRect target =
-        core::Letterbox(surface->w, surface->h, core::kScreenWidth, core::kScreenHeight);
-    if (!(target == display.target)) {
-      display.target = target;
-      display.scaler.Prepare(core::kScreenWidth, core::kScreenHeight, target.w, target.h);
-    }
+    AimPicture(surface->w, surface->h);
     display.surface = surface;
     display.surfaceWidth = surface->w;
     display.surfaceHeight = surface->h;
@@ -170,6 +176,34 @@ bool PresentThroughSurface(bool paced) {
   return shown;
 }
 
+// The buffers start black, and the picture's place changes only with their size, so the bars
+// are never painted again.
+bool PresentThroughWaylandBuffers(bool paced) {
+  sdl::WaylandFrame frame;
+  if (!sdl::WaylandBeginFrame(frame)) return false;
+  AimPicture(frame.width, frame.height);
+  const core::ScreenRect& target = display.target;
+  if (target.w > 0 && target.h > 0)
+    PictureInto(frame.pixels + static_cast<ptrdiff_t>(target.y) * (frame.pitch / 4) + target.x,
+                frame.pitch);
+  const SDL_Rect changed{target.x, target.y, target.w, target.h};
+  if (paced) {
+    // Paced by the compositor's calls for frames while it makes them; a compositor that stops
+    // calling (a hidden or unresponsive output) is given two refreshes, then the display paces
+    // itself until the calls come again.
+    if (sdl::WaylandAwaitFrameCall(display.selfPaced ? Clock::time_point{}
+                                                     : sdl::WaylandLastCommit() + 2 * display.period)) {
+      display.selfPaced = false;
+    } else if (!display.selfPaced) {
+      display.selfPaced = true;
+      display.deadline = Clock::time_point{};
+    } else {
+      AwaitRefresh();
+    }
+  }
+  return sdl::WaylandFinishFrame(changed);
+}
+
 bool MakeTexture() {
   display.texture = SDL_CreateTexture(display.renderer, kFramebufferFormat,
                                       SDL_TEXTUREACCESS_STREAMING, core::kScreenWidth,
@@ -197,11 +231,17 @@ bool PresentThroughRenderer(bool paced) {
 }
 
 bool ShowPicture(bool paced) {
-  return display.path == Path::Surface ? PresentThroughSurface(paced) : PresentThroughRenderer(paced);
+  switch (display.path) {
+    case Path::Surface: return PresentThroughSurface(paced);
+    case Path::Renderer: return PresentThroughRenderer(paced);
+    case Path::WaylandBuffers: return PresentThroughWaylandBuffers(paced);
+  }
+  return false;
 }
 
 // Index of the render driver with that name, -1 when this SDL has none.
 int RenderDriverIndex(std::string_view name) {
+  if (name.empty()) return -1;
   for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
     SDL_RendererInfo info;
     if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name) return i;
@@ -213,7 +253,7 @@ int RenderDriverIndex(std::string_view name) {
 // machine cannot make it (the processor path then takes over).
 bool OpenRenderer(const std::string& name, bool vsync) {
   const int index = RenderDriverIndex(name);
-  if (index < 0) return false;
+  if (index < 0 && !name.empty()) return false;
   if (vsync) {
     display.renderer = SDL_CreateRenderer(display.window, index, SDL_RENDERER_PRESENTVSYNC);
     SDL_RendererInfo info;
@@ -233,13 +273,31 @@ bool OpenRenderer(const std::string& name, bool vsync) {
   return false;
 }
 
-// Renderers that draw through OpenGL need a window made for it.
-bool NeedsOpenGlWindow(std::string_view renderer) {
-  return renderer == "opengl" || renderer == "opengles2" || renderer == "opengles";
+// Renderers that draw through OpenGL need a window made for it, with the profile they will
+// ask for (desktop OpenGL, or OpenGL ES 2 or 1.1); false for renderers that need no OpenGL.
+bool PrepareOpenGl(std::string_view renderer) {
+  struct Profile {
+    std::string_view renderer;
+    int mask, major, minor;
+  };
+  constexpr Profile kProfiles[] = {
+      {"opengl", 0, 2, 1},
+      {"opengles2", SDL_GL_CONTEXT_PROFILE_ES, 2, 0},
+      {"opengles", SDL_GL_CONTEXT_PROFILE_ES, 1, 1},
+  };
+  for (const Profile& profile : kProfiles) {
+    if (profile.renderer != renderer) continue;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile.mask);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, profile.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, profile.minor);
+    return true;
+  }
+  return false;
 }
 
 void DiscardDisplay() {
   StopDrawingInSurface();
+  sdl::WaylandBuffersClose();
   if (display.texture) SDL_DestroyTexture(display.texture);
   if (display.renderer) SDL_DestroyRenderer(display.renderer);
   if (display.window) SDL_DestroyWindow(display.window);
@@ -335,27 +393,43 @@ int OpenDisplay(int width, int height, int depth, std::u16string_view title, int
   // Before the display window exists: hiding a window makes SDL re-apply the full-screen
   // state of every other window, which unsettles a display window still being mapped.
   sdl::HideDesktopWindows();
-  // A screen of the picture's size takes the picture as it is, through the window surface. Any
-  // other size is scaled by an accelerated renderer where a graphics processor is known to be
-  // there, else on the processor into the window surface. A renderer that needs OpenGL would
-  // re-create the window behind SDL's back, which can wait for ever on a map notification
-  // under some window managers, so the window is made for OpenGL from the start.
-  const bool exactScreen = desktop.w == width && desktop.h == height;
-  const core::PresentationChoice choice = core::ChoosePresentation(sdl::GraphicsFacts());
-  const bool wantRenderer = !exactScreen && choice.path == core::Presentation::Renderer;
+  const core::PresentationChoice choice = core::ChoosePresentation(
+      sdl::GraphicsFacts(), desktop.w == width && desktop.h == height);
+  if (!choice.framebufferAcceleration.empty())
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, choice.framebufferAcceleration.c_str());
+  // A renderer that needs OpenGL would re-create the window behind SDL's back, which can wait
+  // for ever on a map notification under some window managers, so the window is made for
+  // OpenGL (or OpenGL ES, with the profile asked for before the window exists) from the start.
+  // The window's pixels are the screen's real ones also on scaled Wayland outputs.
+  const bool wantRenderer = choice.path == core::Presentation::Renderer;
   const std::string caption = Utf16ToUtf8(title);
   const auto makeWindow = [&](Uint32 extraFlags) {
-    display.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
-                                      SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), width, height,
-                                      SDL_WINDOW_FULLSCREEN_DESKTOP | extraFlags);
+    display.window = SDL_CreateWindow(
+        caption.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
+        width, height, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI | extraFlags);
     return display.window != nullptr;
   };
-  const bool madeForOpenGl = wantRenderer && NeedsOpenGlWindow(choice.renderer) &&
+  const bool madeForOpenGl = wantRenderer && PrepareOpenGl(choice.renderer) &&
                              makeWindow(SDL_WINDOW_OPENGL);
-  if (!madeForOpenGl && !makeWindow(0)) return 0;
+  // The game's own Wayland buffers want a window without EGL where SDL can make one.
+  const bool ownBuffers = choice.path == core::Presentation::WaylandBuffers;
+  const Uint32 plainFlag = ownBuffers ? sdl::PlainWaylandWindowFlag() : 0;
+  if (!madeForOpenGl && !(plainFlag != 0 && makeWindow(plainFlag)) && !makeWindow(0)) return 0;
+  // Each path falls back on the next one this machine can give: the game's own Wayland
+  // buffers, then a renderer, then the window surface. A window made without EGL serves only
+  // the first.
+  display.path = Path::Surface;
+  if (ownBuffers && sdl::WaylandBuffersOpen(display.window)) {
+    display.path = Path::WaylandBuffers;
+  } else {
+    if (SDL_GetWindowFlags(display.window) & SDL_WINDOW_VULKAN) {
+      SDL_DestroyWindow(display.window);
+      if (!makeWindow(0)) return 0;
+    }
+    if ((wantRenderer || ownBuffers) && OpenRenderer(choice.renderer, syncMode != 0))
+      display.path = Path::Renderer;
+  }
   display.windowId = SDL_GetWindowID(display.window);
-  display.path = wantRenderer && OpenRenderer(choice.renderer, syncMode != 0) ? Path::Renderer
-                                                                               : Path::Surface;
   if (display.path == Path::Surface && SDL_GetWindowSurface(display.window) == nullptr) {
     DiscardDisplay();
     return 0;
@@ -365,7 +439,7 @@ int OpenDisplay(int width, int height, int depth, std::u16string_view title, int
                    : refreshRate > 0        ? refreshRate
                                             : kDefaultRefreshRate;
   display.period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-  display.selfPaced = syncMode != 0 && !display.rendererWaits;
+  display.selfPaced = syncMode != 0 && !display.rendererWaits && display.path != Path::WaylandBuffers;
 
   SDL_ShowCursor(SDL_DISABLE);
   SDL_RaiseWindow(display.window);

@@ -41,8 +41,6 @@ bool SetHints() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The program closes the display itself when it loses the foreground.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  // The window surface through X11 shared memory rather than through OpenGL.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // One unit of mouse motion moves the pointer one picture pixel, whatever the scaling.
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
   // Smooth scaling when the picture is enlarged to a bigger screen.
@@ -80,7 +78,10 @@ bool StartVideo() {
 }
 
 void StopVideo() {
-  if (video == VideoStart::Running) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (video == VideoStart::Running) {
+    ForgetWayland();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
   video = VideoStart::NotTried;
 }
 

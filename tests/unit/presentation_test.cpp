@@ -14,21 +14,48 @@ TEST(ChoosePresentation, OpenGlOnlyWhereAGraphicsProcessorIsConfirmed) {
     GraphicsFacts facts;
     Presentation path;
     const char* renderer;
+    const char* framebufferAcceleration;
   };
   const Case cases[] = {
-      {"x11 with a render node and DRI3", {"x11", "", false, true, true}, Presentation::Renderer, "opengl"},
-      {"wayland with a render node", {"wayland", "", false, true, false}, Presentation::Renderer, "opengl"},
-      {"no render node (virtual machine)", {"x11", "", false, false, true}, Presentation::Processor, ""},
-      {"x11 server without DRI3 (Xvfb, remote)", {"x11", "", false, true, false}, Presentation::Processor, ""},
-      {"software OpenGL forced", {"x11", "", true, true, true}, Presentation::Processor, ""},
-      {"unknown windowing system", {"kmsdrm", "", false, true, true}, Presentation::Processor, ""},
-      {"nothing known", {}, Presentation::Processor, ""},
-      {"player asks for OpenGL without a processor", {"x11", "opengl", false, false, false}, Presentation::Renderer, "opengl"},
-      {"player asks for GLES 2", {"x11", "opengles2", true, false, false}, Presentation::Renderer, "opengles2"},
-      {"player asks for software with a processor", {"x11", "software", false, true, true}, Presentation::Processor, ""},
+      {"x11 with a render node and DRI3", {"x11", "", false, true, true}, Presentation::Renderer, "opengl", ""},
+      {"wayland with a render node", {"wayland", "", false, true, false}, Presentation::Renderer, "opengl", ""},
+      {"no render node (virtual machine)", {"x11", "", false, false, true}, Presentation::Processor, "", "0"},
+      {"x11 server without DRI3 (Xvfb, remote)", {"x11", "", false, true, false}, Presentation::Processor, "", "0"},
+      {"software OpenGL forced", {"x11", "", true, true, true}, Presentation::Processor, "", "0"},
+      {"wayland without a render node", {"wayland", "", false, false, false}, Presentation::WaylandBuffers, "", ""},
+      {"wayland with software OpenGL forced", {"wayland", "", true, true, false}, Presentation::WaylandBuffers, "", ""},
+      {"kmsdrm: no window surface of its own", {"kmsdrm", "", false, true, true}, Presentation::Renderer, "", ""},
+      {"kmsdrm without a render node", {"kmsdrm", "", false, false, false}, Presentation::Renderer, "", ""},
+      {"nothing known", {}, Presentation::Renderer, "", ""},
+      {"player asks for OpenGL without a processor", {"x11", "opengl", false, false, false}, Presentation::Renderer, "opengl", ""},
+      {"player asks for GLES 2", {"x11", "opengles2", true, false, false}, Presentation::Renderer, "opengles2", ""},
+      {"player asks for GLES 2 on wayland", {"wayland", "opengles2", false, false, false}, Presentation::Renderer, "opengles2", ""},
+      {"player asks for software with a processor", {"x11", "software", false, true, true}, Presentation::Processor, "", "0"},
+      {"player asks for software on wayland", {"wayland", "software", false, true, false}, Presentation::WaylandBuffers, "", ""},
   };
   for (const Case& c : cases) {
     const core::PresentationChoice choice = core::ChoosePresentation(c.facts);
+    EXPECT_EQ(choice.path, c.path) << c.what;
+    EXPECT_EQ(choice.renderer, c.renderer) << c.what;
+    EXPECT_EQ(choice.framebufferAcceleration, c.framebufferAcceleration) << c.what;
+  }
+}
+
+TEST(ChoosePresentation, AScreenOfThePicturesSizeTakesTheProcessorPath) {
+  struct Case {
+    const char* what;
+    GraphicsFacts facts;
+    Presentation path;
+    const char* renderer;
+  };
+  const Case cases[] = {
+      {"x11 with a graphics processor", {"x11", "", false, true, true}, Presentation::Processor, ""},
+      {"x11, OpenGL asked for", {"x11", "opengl", false, true, true}, Presentation::Processor, ""},
+      {"wayland with a graphics processor", {"wayland", "", false, true, false}, Presentation::WaylandBuffers, ""},
+      {"kmsdrm has no processor path", {"kmsdrm", "", false, true, false}, Presentation::Renderer, ""},
+  };
+  for (const Case& c : cases) {
+    const core::PresentationChoice choice = core::ChoosePresentation(c.facts, true);
     EXPECT_EQ(choice.path, c.path) << c.what;
     EXPECT_EQ(choice.renderer, c.renderer) << c.what;
   }
