@@ -1,0 +1,261 @@
+# Shared steps of the end-to-end tests under Wayland: weston nested in a private Xvfb (its X11
+# back end, pixman renderer), the real program on SDL's Wayland driver inside its own session
+# bus as a desktop session runs it, screenshots of the Xvfb (which shows weston's output) and
+# input through xdotool into the Xvfb, which weston passes on to its focused client.
+# Sourced by tests/e2e/wayland_*.sh, which are run as: bash <script> <path-to-lumora> <repo-root>.
+#
+# weston's headless back end is not used: SDL 2.26's Wayland start-up crashes on it.
+
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.bash"
+
+# What the program needs in its environment to show a picture on Wayland for now: SDL's
+# Wayland driver has no window surface of its own without framebuffer acceleration, which the
+# program turns off. Emptied once the program presents on Wayland by itself.
+WAYLAND_GAME_OVERRIDE=(SDL_FRAMEBUFFER_ACCELERATION=1)
+
+readonly WESTON_SOCKET=lumora-e2e
+POINTER_LOCATE="$(dirname "$LUMORA")/tests/pointer_locate"
+readonly POINTER_LOCATE
+WESTON_SCALE=1
+LUMORA_PID=""
+
+# The program runs under dbus-run-session: GAME_PID is that wrapper, which ends with the
+# program's exit code; LUMORA_PID is the program itself. The program goes first, so that the
+# wrapper can take its bus down, then everything the common cleanup ends.
+wayland_cleanup() {
+  if [ -n "$LUMORA_PID" ]; then
+    kill "$LUMORA_PID" 2>/dev/null || true
+  fi
+  if [ -n "$GAME_PID" ]; then
+    local waited=0
+    while kill -0 "$GAME_PID" 2>/dev/null && [ "$waited" -lt 30 ]; do
+      sleep 0.1
+      waited=$((waited + 1))
+    done
+  fi
+  cleanup
+}
+trap wayland_cleanup EXIT
+
+# As the common fail, with the end of weston's log too.
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$SCRATCH/game.log" ]; then
+    echo "--- program output ---" >&2
+    cat "$SCRATCH/game.log" >&2
+  fi
+  if [ -s "$SCRATCH/weston.log" ]; then
+    echo "--- weston's log (last lines) ---" >&2
+    tail -n 20 "$SCRATCH/weston.log" >&2
+  fi
+  exit 1
+}
+
+# Starts Xvfb and weston in it, showing one output of the given size in real pixels (scale 1
+# when not given; weston's own sizes are in its logical pixels, the real ones divided by the
+# scale); exports XDG_RUNTIME_DIR and WAYLAND_DISPLAY for the clients and leaves DISPLAY set
+# for the test's own screenshots and input, which go through the Xvfb.
+start_weston() {
+  local width="$1" height="$2"
+  WESTON_SCALE="${3:-1}"
+  E2E_SCREEN="${width}x${height}x24"
+  start_desktop no-wm
+  export XDG_RUNTIME_DIR="$SCRATCH/runtime"
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
+  # The X pointer waits in the top-left corner, where the game's painted pointer starts: the
+  # game's pointer then mostly moves right and down, where the X pointer has room to follow.
+  xdotool mousemove 0 0
+  weston --backend=x11-backend.so --use-pixman --no-config --idle-time=0 \
+    --width=$((width / WESTON_SCALE)) --height=$((height / WESTON_SCALE)) \
+    --scale="$WESTON_SCALE" --socket="$WESTON_SOCKET" >"$SCRATCH/weston.log" 2>&1 &
+  WM_PID=$!
+  export WAYLAND_DISPLAY="$WESTON_SOCKET"
+  wait_until 20 "weston's socket" test -S "$XDG_RUNTIME_DIR/$WESTON_SOCKET"
+  # The desktop shell has drawn its background: clients mapped before it may be placed oddly.
+  wait_until 20 "weston's desktop" desktop_drawn
+  note "weston ready on $DISPLAY (${width}x${height}, scale $WESTON_SCALE)"
+}
+
+desktop_drawn() {
+  kill -0 "$WM_PID" 2>/dev/null || fail "weston ended"
+  local middle
+  middle="$(pixel $((SCREEN_W / 2)) $((SCREEN_H / 2)))"
+  [ -n "$middle" ] && [ "$middle" != 000000 ]
+}
+
+# Starts the program on SDL's Wayland driver, as start_game does under X11 (a scratch copy of
+# data/ as its working directory, sound to a file), inside its own session bus; arguments of
+# the form NAME=value are added to its environment.
+start_wayland_game() {
+  [ -d "$SCRATCH/data" ] || cp -r "$REPO/data" "$SCRATCH/data"
+  rm -f "$SCRATCH/lumora.pid"
+  (cd "$SCRATCH/data" && exec env -u DISPLAY WAYLAND_DISPLAY="$WESTON_SOCKET" \
+    SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$SCRATCH/audio.raw" \
+    "${WAYLAND_GAME_OVERRIDE[@]}" "$@" \
+    dbus-run-session -- bash -c 'echo $$ >"$1" && exec "$2"' lumora "$SCRATCH/lumora.pid" \
+    "$LUMORA" >"$SCRATCH/game.log" 2>&1) &
+  GAME_PID=$!
+  GAME_STARTED_MS=$(now_ms)
+  wait_until 10 "the program to start" test -s "$SCRATCH/lumora.pid"
+  LUMORA_PID="$(cat "$SCRATCH/lumora.pid")"
+  note "started lumora (pid $LUMORA_PID) on Wayland${WAYLAND_GAME_OVERRIDE[*]:+ with ${WAYLAND_GAME_OVERRIDE[*]}}"
+}
+
+# Percentage of one core the program itself used over the given seconds.
+game_cpu_percent() { cpu_percent "$LUMORA_PID" "$1"; }
+
+# The largest channel value in a screen rectangle (x, y, width, height in screen pixels), and
+# how many of its pixels are lit (grey level above a fifth of full), in thousandths.
+region_max() {
+  import -window root -crop "${3}x${4}+${1}+${2}" -depth 8 png:- 2>/dev/null |
+    convert - -format '%[fx:round(255*maxima)]' info:
+}
+lit_pixels() {
+  import -window root -crop "${3}x${4}+${1}+${2}" -depth 8 png:- 2>/dev/null |
+    convert - -colorspace Gray -threshold 20% -format '%[fx:round(1000*mean)]' info:
+}
+
+# The picture is up and letterboxed: something lit inside it, and the bars on either side of
+# it (or above and below) black from end to end.
+picture_letterboxed() {
+  [ "$(lit_pixels "$PICTURE_X" "$PICTURE_Y" "$PICTURE_W" "$PICTURE_H")" -ge 1 ] || return 1
+  local bar_w=$((PICTURE_X - AREA_X)) bar_h=$((PICTURE_Y - AREA_Y))
+  if [ "$bar_w" -gt 0 ]; then
+    [ "$(region_max "$AREA_X" "$AREA_Y" "$bar_w" "$SCREEN_H")" -eq 0 ] &&
+      [ "$(region_max $((PICTURE_X + PICTURE_W)) "$AREA_Y" "$bar_w" "$SCREEN_H")" -eq 0 ] || return 1
+  fi
+  if [ "$bar_h" -gt 0 ]; then
+    [ "$(region_max "$AREA_X" "$AREA_Y" "$SCREEN_W" "$bar_h")" -eq 0 ] &&
+      [ "$(region_max "$AREA_X" $((PICTURE_Y + PICTURE_H)) "$SCREEN_W" "$bar_h")" -eq 0 ] || return 1
+  fi
+  return 0
+}
+
+# weston's desktop is not black in the corners either, so the save-slot menu counts as shown
+# only with the game's black bars beside it (these tests' outputs are wider than 4:3).
+eval "x11_$(declare -f menu_shown)"
+menu_shown() { bars_black && x11_menu_shown; }
+
+# Where the painted pointer stands, in picture pixels (POINTER_X, POINTER_Y): the centre of
+# its dot found on the screen, less the dot's 8 pixels right of and below the pointer position.
+locate_pointer() {
+  local found x100 y100
+  found="$("$POINTER_LOCATE" 2>/dev/null)" || return 1
+  read -r x100 y100 _ <<<"$found"
+  # Hundredths of a picture pixel, then rounded to the nearest pixel.
+  x100=$(((x100 - 100 * PICTURE_X) * 1024 / PICTURE_W - 800))
+  y100=$(((y100 - 100 * PICTURE_Y) * 768 / PICTURE_H - 800))
+  POINTER_X=$(((x100 + (x100 < 0 ? -50 : 50)) / 100))
+  POINTER_Y=$(((y100 + (y100 < 0 ? -50 : 50)) / 100))
+}
+
+# Locates the painted pointer once it has come to rest: within a pixel of the same place in two
+# screenshots in a row (the dot's rim blends with the clouds moving behind it, so its centre
+# found on the screen may waver by a fraction of a pixel). The program draws a move a few
+# frames after it was made, later on a loaded machine.
+locate_resting_pointer() {
+  local deadline=$(($(now_ms) + 10000)) last_x="" last_y=""
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    if locate_pointer; then
+      if [ -n "$last_x" ] && [ $(((POINTER_X - last_x) ** 2 + (POINTER_Y - last_y) ** 2)) -le 2 ]; then
+        return 0
+      fi
+      last_x=$POINTER_X
+      last_y=$POINTER_Y
+    fi
+    sleep 0.1
+  done
+  fail "the painted pointer did not come to rest (last seen at ${last_x:-nowhere} ${last_y:-})"
+}
+
+# Moves the X pointer by (dx, dy) in one xdotool call, in steps of at most 4 pixels, the last
+# one always (1, 1). Relative motion through the nested compositor does not arrive one picture
+# pixel per unit: each step also carries back the one before it, twice its own size less the
+# previous. Over a run of steps that leaves the run's total plus its last step less the step
+# before the run; with every run ending on the same step those cancel.
+move_in_steps() {
+  local dx=$(($1 - 1)) dy=$(($2 - 1)) steps i px=0 py=0 nx ny args=()
+  local ax=$((dx < 0 ? -dx : dx)) ay=$((dy < 0 ? -dy : dy))
+  steps=$((((ax > ay ? ax : ay) + 3) / 4))
+  for ((i = 1; i <= steps; i++)); do
+    nx=$((dx * i / steps))
+    ny=$((dy * i / steps))
+    args+=(mousemove_relative -- $((nx - px)) $((ny - py)))
+    px=$nx
+    py=$ny
+  done
+  xdotool "${args[@]}" mousemove_relative 1 1
+}
+
+# Units per 100 picture pixels learnt from one move, kept within a quarter and four times one
+# unit per pixel: a move that caught the pointer mid-frame must not throw the next one far off.
+clamp_units() { echo $(($1 < 25 ? 25 : $1 > 400 ? 400 : $1)); }
+
+# Steers the painted pointer to the picture point (x, y), by where it lands on the screen after
+# each move: the units of motion per picture pixel are learnt per axis as it goes. Ends within
+# STEER_TOLERANCE picture pixels of the point, or fails. STEER_TRACE=1 in the environment notes
+# every move.
+readonly STEER_TOLERANCE=2 STEER_ROUNDS=10
+steer_pointer_to() {
+  local x="$1" y="$2" round ex ey mx my before_x before_y moved
+  # Units of motion per 100 picture pixels, per axis.
+  : "${STEER_UNITS_X:=100}" "${STEER_UNITS_Y:=100}"
+  locate_resting_pointer
+  for ((round = 1; round <= STEER_ROUNDS; round++)); do
+    ex=$((x - POINTER_X))
+    ey=$((y - POINTER_Y))
+    if [ "${ex#-}" -le "$STEER_TOLERANCE" ] && [ "${ey#-}" -le "$STEER_TOLERANCE" ]; then
+      return 0
+    fi
+    mx=$((ex * STEER_UNITS_X / 100))
+    my=$((ey * STEER_UNITS_Y / 100))
+    # Never less than a unit towards the point on an axis that is still off.
+    [ "${ex#-}" -gt "$STEER_TOLERANCE" ] && [ "$mx" -eq 0 ] && mx=$((ex < 0 ? -1 : 1))
+    [ "${ey#-}" -gt "$STEER_TOLERANCE" ] && [ "$my" -eq 0 ] && my=$((ey < 0 ? -1 : 1))
+    before_x=$POINTER_X
+    before_y=$POINTER_Y
+    [ -z "${STEER_TRACE:-}" ] || note "at ($POINTER_X, $POINTER_Y) for ($x, $y): move ($mx, $my)"
+    move_in_steps "$mx" "$my"
+    locate_resting_pointer
+    # A long enough move that did not end at the picture's edge tells how far a unit goes.
+    moved=$((POINTER_X - before_x))
+    if [ "${mx#-}" -ge 16 ] && [ $((moved * mx)) -gt 0 ] && [ "$POINTER_X" -gt 0 ] &&
+      [ "$POINTER_X" -lt 1023 ]; then
+      STEER_UNITS_X=$(clamp_units $((mx * 100 / moved)))
+    fi
+    moved=$((POINTER_Y - before_y))
+    if [ "${my#-}" -ge 16 ] && [ $((moved * my)) -gt 0 ] && [ "$POINTER_Y" -gt 0 ] &&
+      [ "$POINTER_Y" -lt 767 ]; then
+      STEER_UNITS_Y=$(clamp_units $((my * 100 / moved)))
+    fi
+  done
+  fail "the painted pointer did not reach ($x, $y): it stands at ($POINTER_X, $POINTER_Y)" \
+    "after $STEER_ROUNDS moves (X pointer: $(xdotool getmouselocation))"
+}
+
+# A left click with the painted pointer at the picture point (x, y); the button stays down over
+# several frames so that the game sees it down and up.
+wayland_click_on() {
+  steer_pointer_to "$1" "$2"
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+  sleep 0.3
+}
+
+# Another Wayland client: a small window of weston's demonstration programs, which weston
+# activates (gives the keyboard focus) when it maps.
+start_other_wayland_client() {
+  env -u DISPLAY weston-simple-shm >"$SCRATCH/other.log" 2>&1 &
+  HELPER_PIDS+=($!)
+}
+
+# weston's window switcher: Super held, Tab pressed once, Super released activates the next
+# window in weston's order, minimized windows included (it restores them).
+weston_switch_window() {
+  xdotool keydown super
+  sleep 0.2
+  xdotool key Tab
+  sleep 0.3
+  xdotool keyup super
+}
