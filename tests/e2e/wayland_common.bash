@@ -8,11 +8,6 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.bash"
 
-# What the program needs in its environment to show a picture on Wayland for now: SDL's
-# Wayland driver has no window surface of its own without framebuffer acceleration, which the
-# program turns off. Emptied once the program presents on Wayland by itself.
-WAYLAND_GAME_OVERRIDE=(SDL_FRAMEBUFFER_ACCELERATION=1)
-
 readonly WESTON_SOCKET=lumora-e2e
 POINTER_LOCATE="$(dirname "$LUMORA")/tests/pointer_locate"
 readonly POINTER_LOCATE
@@ -91,14 +86,14 @@ start_wayland_game() {
   rm -f "$SCRATCH/lumora.pid"
   (cd "$SCRATCH/data" && exec env -u DISPLAY WAYLAND_DISPLAY="$WESTON_SOCKET" \
     SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$SCRATCH/audio.raw" \
-    "${WAYLAND_GAME_OVERRIDE[@]}" "$@" \
+    "$@" \
     dbus-run-session -- bash -c 'echo $$ >"$1" && exec "$2"' lumora "$SCRATCH/lumora.pid" \
     "$LUMORA" >"$SCRATCH/game.log" 2>&1) &
   GAME_PID=$!
   GAME_STARTED_MS=$(now_ms)
   wait_until 10 "the program to start" test -s "$SCRATCH/lumora.pid"
   LUMORA_PID="$(cat "$SCRATCH/lumora.pid")"
-  note "started lumora (pid $LUMORA_PID) on Wayland${WAYLAND_GAME_OVERRIDE[*]:+ with ${WAYLAND_GAME_OVERRIDE[*]}}"
+  note "started lumora (pid $LUMORA_PID) on Wayland"
 }
 
 # Percentage of one core the program itself used over the given seconds.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A new player's journey on Wayland (weston, one 1920 x 1080 output): the intro shows,
 # letterboxed between black bars; Escape leads to the save-slot menu, the painted pointer in
-# its top-left corner; a click on slot 1 opens the name entry, clicks on its letters and on the
-# save key store the name, byte for byte, in the profiles file; Escape in the menu ends the
-# program with exit code 0.
+# its top-left corner and no OpenGL stack mapped without a graphics processor; a click on slot 1
+# opens the name entry, clicks on its letters and on the save key store the name, byte for
+# byte, in the profiles file; Escape in the menu ends the program with exit code 0.
 source "$(dirname "$0")/wayland_common.bash"
 
 # Slot 1, the letter keys W, a and y, and the save key (pointer positions whose dot lies on one
@@ -24,6 +24,14 @@ menu_shown && fail "the menu shows before Escape was pressed"
 leave_intro
 picture_letterboxed || fail "the menu's picture does not stand between black bars"
 name_entry_gone || fail "the letter keys show in the menu"
+# Without a graphics processor (no render node) the picture goes through shared memory, with
+# no OpenGL stack mapped.
+if compgen -G "/dev/dri/renderD*" >/dev/null; then
+  note "a render node is present: the program may use OpenGL"
+else
+  stack="$(graphics_stack "$LUMORA_PID")"
+  [ -z "$stack" ] || fail "the program mapped an OpenGL stack without a graphics processor: $stack"
+fi
 locate_resting_pointer
 [ "$POINTER_X" -le "$STEER_TOLERANCE" ] && [ "$POINTER_Y" -le "$STEER_TOLERANCE" ] ||
   fail "the painted pointer starts at ($POINTER_X, $POINTER_Y), not in the top-left corner"
