@@ -39,6 +39,9 @@ void OnDisplayWindowEvent(const SDL_WindowEvent& event);
 // free); called when a display window appears.
 void ApplyMouseCapture();
 
+// Asks for the pointer lock again once the display's window has the focus (Wayland).
+void RenewMouseCapture();
+
 // The renderer lost its textures; the next presentation makes them again.
 void OnRenderDeviceReset();
 
@@ -47,6 +50,9 @@ bool IsDesktopWindow(Uint32 windowId);
 
 // Window events of a desktop window: tracks whether it is minimized.
 void OnDesktopWindowEvent(const SDL_WindowEvent& event);
+
+// A mouse button pressed in a desktop window.
+void OnDesktopWindowClicked(Uint32 windowId);
 
 // Takes the desktop windows off the screen while the display shows the game, so that the
 // task bar and the window switcher offer a single entry.

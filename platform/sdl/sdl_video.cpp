@@ -41,6 +41,10 @@ bool SetHints() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The program closes the display itself when it loses the foreground.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // On Wayland, windows without libdecor: SDL 2.26 with libdecor crashes on a configure event
+  // that reaches a full-screen window it has destroyed, which every suspension does. The
+  // game's windows need no decorations: one is full screen, the other waits minimized.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   // One unit of mouse motion moves the pointer one picture pixel, whatever the scaling.
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
   // Smooth scaling when the picture is enlarged to a bigger screen.

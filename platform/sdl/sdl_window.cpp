@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/display.h"
 #include "platform/files.h"
@@ -30,6 +31,9 @@ struct DesktopWindow {
   bool minimized = false;  // as the window manager last reported it
   bool settled = false;    // the events of its first mapping have been read
   bool hidden = false;     // taken off the screen while the display is shown
+  // On Wayland a client never learns that its window was minimized, only that it is activated
+  // again: the window counts as minimized from its opening until it gains the focus.
+  bool restoredByActivation = false;
 };
 
 std::map<int, DesktopWindow> windows;
@@ -40,11 +44,38 @@ DesktopWindow* FindById(Uint32 id) {
   return nullptr;
 }
 
+void DestroyWindow(SDL_Window* window) {
+  sdl::ForgetWaylandWindow(window);
+  SDL_DestroyWindow(window);
+}
+
 void CloseWindow(int windowId) {
   auto it = windows.find(windowId);
   if (it == windows.end()) return;
-  SDL_DestroyWindow(it->second.window);
+  DestroyWindow(it->second.window);
   windows.erase(it);
+}
+
+bool OnWayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::string_view(driver) == "wayland";
+}
+
+// Reads the events of the window's first mapping until it has been quiet for a moment (at
+// most the minimize limit), so that an activation the compositor gives a new window before it
+// carries out the minimize is not taken for the player's return.
+void AwaitSettled(DesktopWindow& slot) {
+  const auto start = Clock::now();
+  auto lastEvent = start;
+  for (;;) {
+    const auto now = Clock::now();
+    if (now - lastEvent >= kSettleTime || now - start >= kMinimizeLimit) return;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kEventPollMs)) {
+      sdl::HandleEvent(event);
+      if (event.type == SDL_WINDOWEVENT && event.window.windowID == slot.id) lastEvent = Clock::now();
+    }
+  }
 }
 
 bool IsMinimized(const DesktopWindow& slot) {
@@ -112,6 +143,10 @@ bool IsDesktopWindow(Uint32 windowId) { return windowId != 0 && FindById(windowI
 void OnDesktopWindowEvent(const SDL_WindowEvent& event) {
   DesktopWindow* slot = FindById(event.windowID);
   if (!slot || !slot->settled || slot->hidden) return;
+  if (slot->restoredByActivation) {
+    if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) slot->minimized = false;
+    return;
+  }
   switch (event.event) {
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
@@ -130,6 +165,13 @@ void OnDesktopWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+void OnDesktopWindowClicked(Uint32 windowId) {
+  DesktopWindow* slot = FindById(windowId);
+  // A click on a window that waits for its activation: the compositor left it on screen and
+  // focused, and the player chose it.
+  if (slot && slot->settled && !slot->hidden && slot->restoredByActivation) slot->minimized = false;
+}
+
 void HideDesktopWindows() {
   for (auto& [number, slot] : windows) {
     if (slot.hidden) continue;
@@ -146,13 +188,31 @@ int OpenWindow(int windowId, int x, int y, int width, int height, std::u16string
   CloseWindow(windowId);
   if (!sdl::StartVideo()) return 0;
   const std::string caption = Utf16ToUtf8(title);
-  SDL_Window* window = SDL_CreateWindow(caption.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN);
+  // On Wayland the window is one the game paints itself (black), without EGL where SDL allows.
+  const Uint32 plainFlag = sdl::PlainWaylandWindowFlag();
+  SDL_Window* window = nullptr;
+  if (plainFlag != 0)
+    window = SDL_CreateWindow(caption.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN | plainFlag);
+  if (!window) window = SDL_CreateWindow(caption.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN);
   if (!window) return 0;
   DesktopWindow& slot = windows[windowId];
   slot = DesktopWindow{window, SDL_GetWindowID(window)};
   // Window managers may ignore a window that asks to start minimized (openbox shows it
   // normally): show it, then minimize it.
   SDL_ShowWindow(window);
+  if (OnWayland()) {
+    // A Wayland compositor maps a window only once it has a picture; it never says whether
+    // the minimize was carried out, so the wait ends when the window is activated.
+    slot.restoredByActivation = true;
+    if (flags & kWindowMinimized) SDL_MinimizeWindow(window);
+    sdl::PaintWaylandWindow(window);
+    AwaitSettled(slot);
+    // A compositor that activates every new window does so while it settles; only an
+    // activation or a click after that is the player's return.
+    slot.minimized = (flags & kWindowMinimized) != 0;
+    slot.settled = true;
+    return 1;
+  }
   if (flags & kWindowMinimized) {
     SDL_MinimizeWindow(window);
     AwaitMinimized(slot);
@@ -193,6 +253,6 @@ int WindowState(int windowId) {
 }
 
 void CloseAllWindows() {
-  for (auto& [number, slot] : windows) SDL_DestroyWindow(slot.window);
+  for (auto& [number, slot] : windows) DestroyWindow(slot.window);
   windows.clear();
 }
