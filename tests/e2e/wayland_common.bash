@@ -229,11 +229,12 @@ steer_pointer_to() {
 }
 
 # A left click with the painted pointer at the picture point (x, y); the button stays down over
-# several frames so that the game sees it down and up.
+# several frames so that the game sees it down and up, also when a loaded machine slows its
+# frames down.
 wayland_click_on() {
   steer_pointer_to "$1" "$2"
   xdotool mousedown 1
-  sleep 0.15
+  sleep 0.3
   xdotool mouseup 1
   sleep 0.3
 }
