@@ -1,6 +1,7 @@
 // Start-up of SDL's video, the five facility checks that depend on it, and the desktop query.
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,30 @@ std::string ScreenVideoDrivers() {
   return list;
 }
 
+// Set in the environment, and not empty.
+bool InEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The desktop knows the game by its entry's id: the windows carry it as their class on X11 and
+// as their app id on Wayland, so docks and task switchers show the entry's icon and group the
+// windows with the launcher. SDL 2 takes both from the environment when its video starts, SDL 3
+// (also under its SDL 2 compatibility layer) from a hint. A class or app id that the player
+// gave in the environment, for window-manager rules say, is kept.
+void SetDesktopIdentity() {
+  // SDL's Wayland driver falls back to the X11 class, so a player's X11 class names both.
+  if (!InEnvironment("SDL_VIDEO_X11_WMCLASS")) {
+    setenv("SDL_VIDEO_X11_WMCLASS", LUMORA_APP_ID, 1);
+    if (!InEnvironment("SDL_VIDEO_WAYLAND_WMCLASS"))
+      setenv("SDL_VIDEO_WAYLAND_WMCLASS", LUMORA_APP_ID, 1);
+  }
+  SDL_SetHint("SDL_APP_ID", LUMORA_APP_ID);
+}
+
 // Set before any SDL subsystem starts, whichever file starts the first one.
 bool SetHints() {
+  SetDesktopIdentity();
   // SIGINT and SIGTERM keep their default action: a logout or a timeout ends the game at once
   // instead of becoming a quit event that nobody reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

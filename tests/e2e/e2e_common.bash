@@ -5,6 +5,8 @@
 set -euo pipefail
 
 readonly GAME_TITLE="Lumora: Veydrin"
+# The tests check the window class and app id the program chooses itself.
+unset SDL_VIDEO_X11_WMCLASS SDL_VIDEO_WAYLAND_WMCLASS SDL_APP_ID
 LUMORA="$(realpath "$1")"
 REPO="$(realpath "$2")"
 readonly LUMORA REPO
@@ -324,6 +326,34 @@ bright_pixels() {
 # The first row of letter keys of the name entry, which the menu leaves empty.
 name_entry_shown() { [ "$(bright_pixels 255 198 630 22)" -gt 150 ]; }
 name_entry_gone() { [ "$(bright_pixels 255 198 630 22)" -lt 20 ]; }
+
+# The desktop entry of the game in the source tree (packaging/), the one the package installs.
+source_desktop_entry() {
+  local entries=("$REPO"/packaging/*.desktop)
+  [ ${#entries[@]} -eq 1 ] && [ -f "${entries[0]}" ] ||
+    fail "expected one desktop entry in packaging/, found: ${entries[*]}"
+  echo "${entries[0]}"
+}
+
+# A desktop entry's id: its file name without ".desktop".
+desktop_entry_id() {
+  local name
+  name="$(basename "$1")"
+  echo "${name%.desktop}"
+}
+
+# The window carries the desktop entry's id as both names of its X11 class (WM_CLASS), which
+# is also the class the entry's StartupWMClass names: docks then group the window with the
+# entry and show its icon.
+expect_window_class() {
+  local window="$1" entry="$2" id class startup
+  id="$(desktop_entry_id "$entry")"
+  class="$(xprop -id "$window" WM_CLASS 2>/dev/null || true)"
+  [ "$class" = "WM_CLASS(STRING) = \"$id\", \"$id\"" ] ||
+    fail "window $window has the class '${class#*= }', not the desktop entry's id $id"
+  startup="$(sed -n 's/^StartupWMClass=//p' "$entry")"
+  [ "$startup" = "$id" ] || fail "the desktop entry's StartupWMClass is '$startup', not its id $id"
+}
 
 # The libraries of an OpenGL stack that a process has mapped, one per line.
 graphics_stack() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The real program under Xvfb + openbox: one full-screen window titled with the game's name,
-# close requests ignored, frames paced to the refresh (no spinning loop), and exit code 0
-# after Escape ends the intro and Escape is released in the menu.
+# The real program under Xvfb + openbox: one full-screen window titled with the game's name and
+# classed with the desktop entry's id, close requests ignored, frames paced to the refresh (no
+# spinning loop), and exit code 0 after Escape ends the intro and Escape is released in the menu.
 source "$(dirname "$0")/e2e_common.bash"
 
 start_desktop
@@ -9,6 +9,7 @@ start_game
 wait_until 20 "a full-screen window titled '$GAME_TITLE'" has_fullscreen_window
 note "full-screen window after $(($(now_ms) - GAME_STARTED_MS)) ms"
 [ "$(game_windows | count_lines)" -eq 1 ] || fail "more than one window titled '$GAME_TITLE'"
+expect_window_class "$(fullscreen_game_windows)" "$(source_desktop_entry)"
 
 leave_intro
 elapsed=$(($(now_ms) - GAME_STARTED_MS))

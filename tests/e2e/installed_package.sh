@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The installed game: the package (LUMORA_DEB, as scripts/test passes it; else this build's own
-# install rules, the same layout) unpacked into a scratch root and started through its launcher
-# from another folder, with HOME and XDG_DATA_HOME in a folder whose name has a space and
-# non-ASCII letters. A name saved through the menu and the name entry lands byte-exact in the
-# player's folder, the music plays from the installed tracks, and nothing is written beside the
-# installed files.
+# install rules, the same layout) unpacked into a scratch root and started through its launcher from
+# another folder, with HOME and XDG_DATA_HOME in a folder whose name has a space and non-ASCII
+# letters. Its window carries the installed desktop entry's id. A name saved through the menu and
+# the name entry lands byte-exact in the player's folder, the music plays from the installed tracks,
+# and nothing is written beside the installed files.
 source "$(dirname "$0")/e2e_common.bash"
 
 root="$SCRATCH/installed root"
@@ -35,6 +35,10 @@ start_desktop
 GAME_PID=$!
 GAME_STARTED_MS=$(now_ms)
 wait_until 20 "a full-screen window titled '$GAME_TITLE'" has_fullscreen_window
+# The window belongs to the desktop entry the package installs.
+entries=("$root"/usr/share/applications/*.desktop)
+[ ${#entries[@]} -eq 1 ] && [ -f "${entries[0]}" ] || fail "expected one installed desktop entry"
+expect_window_class "$(fullscreen_game_windows)" "${entries[0]}"
 leave_intro
 
 # Slot 1 is free: the name entry opens; Q, a, then the save key.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Switching to another program closes the display and leaves one minimized window titled with
-# the game's name; restoring it with wmctrl brings the full-screen display back, the menu
-# still running. A second switch replaces the minimized window; restoring by removing the
-# hidden state (where the window manager allows it) works too. Escape pressed in the other
-# program meanwhile changes nothing.
+# Switching to another program closes the display and leaves one minimized window titled with the
+# game's name and classed with the desktop entry's id, as the display is; restoring it with wmctrl
+# brings the full-screen display back, the menu still running. A second switch replaces the
+# minimized window; restoring by removing the hidden state (where the window manager allows it)
+# works too. Escape pressed in the other program meanwhile changes nothing.
 source "$(dirname "$0")/e2e_common.bash"
 
 start_desktop
@@ -17,6 +17,7 @@ wait_until 10 "a minimized window titled '$GAME_TITLE'" has_minimized_window
 note "minimized window $(($(now_ms) - switched)) ms after another program mapped"
 [ "$(fullscreen_game_windows | count_lines)" -eq 0 ] || fail "the display stayed open while suspended"
 [ "$(game_windows | count_lines)" -eq 1 ] || fail "expected exactly one window titled '$GAME_TITLE'"
+expect_window_class "$(minimized_game_windows)" "$(source_desktop_entry)"
 cpu="$(cpu_percent "$GAME_PID" 2)"
 note "CPU while suspended: ${cpu}%"
 [ "$cpu" -lt 10 ] || fail "the suspended program takes ${cpu}% of a core"
@@ -29,6 +30,7 @@ restored=$(now_ms)
 wmctrl -a "$GAME_TITLE"
 wait_until 10 "the full-screen display after wmctrl -a" has_fullscreen_window
 note "display back $(($(now_ms) - restored)) ms after wmctrl -a"
+expect_window_class "$(fullscreen_game_windows)" "$(source_desktop_entry)"
 wait_until 10 "the menu after restoring" menu_shown
 [ "$(game_windows | count_lines)" -eq 1 ] || fail "the minimized window still stands beside the display"
 [ "$(minimized_game_windows | count_lines)" -eq 0 ] || fail "a minimized window remains after restoring"
