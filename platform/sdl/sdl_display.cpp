@@ -19,6 +19,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_surface_picture.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ struct Display {
   bool drawsInSurface = false;
   core::ScreenRect target;  // where the picture lands in the window surface
   core::Scaler scaler;      // prepared for target's size
-  std::vector<uint32_t> converted;  // the scaled picture, for surfaces that are not 32-bit
+  std::vector<uint32_t> converted;  // the scaled picture, for surfaces of other formats
   bool rendererWaits = false;      // the renderer was made with vsync and says it has it
   bool selfPaced = false;          // PresentFrame waits for the refresh deadline itself
   Clock::duration period{};
@@ -73,10 +74,6 @@ struct Display {
 Display display;
 
 void AwaitRefresh();
-
-bool SameAsFramebuffer(Uint32 format) {
-  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-}
 
 // Makes the picture in target-sized 0x00RRGGBB rows: the framebuffer itself or scaled.
 void PictureInto(uint32_t* rows, int pitch) {
@@ -103,7 +100,7 @@ void AimPicture(int width, int height) {
 // A surface the compositor can draw into as it is: the framebuffer's size, format and pitch.
 bool FramebufferLayout(const SDL_Surface* surface) {
   return surface->w == core::kScreenWidth && surface->h == core::kScreenHeight &&
-         surface->pitch == kFramebufferPitch && SameAsFramebuffer(surface->format->format) &&
+         surface->pitch == kFramebufferPitch && sdl::TakesPicturePixels(surface->format->format) &&
          !SDL_MUSTLOCK(surface);
 }
 
@@ -146,26 +143,8 @@ bool PresentThroughSurface(bool paced) {
     return shown;
   }
   StopDrawingInSurface();
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  int result = 0;
-  if (fresh) result = SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   const core::ScreenRect& target = display.target;
-  auto* corner = static_cast<uint8_t*>(surface->pixels) +
-                 static_cast<ptrdiff_t>(target.y) * surface->pitch +
-                 static_cast<ptrdiff_t>(target.x) * surface->format->BytesPerPixel;
-  if (result == 0 && target.w > 0 && target.h > 0) {
-    if (SameAsFramebuffer(surface->format->format)) {
-      PictureInto(reinterpret_cast<uint32_t*>(corner), surface->pitch);
-    } else {
-      // A 16-bit desktop: the picture in 32 bits first, converted on the way in.
-      display.converted.resize(static_cast<size_t>(target.w) * target.h);
-      PictureInto(display.converted.data(), target.w * 4);
-      result = SDL_ConvertPixels(target.w, target.h, kFramebufferFormat, display.converted.data(),
-                                 target.w * 4, surface->format->format, corner, surface->pitch);
-    }
-  }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (result != 0) return false;
+  if (!sdl::WritePicture(surface, target, fresh, PictureInto, display.converted)) return false;
   // Only the picture changes from frame to frame; the bars stay as they were painted.
   const SDL_Rect changed{target.x, target.y, target.w, target.h};
   if (paced) AwaitRefresh();
