@@ -101,6 +101,10 @@ void ForgetWaylandWindow(SDL_Window* window);
 // the program's stand-in loader cannot be found.
 Uint32 PlainWaylandWindowFlag();
 
+// True once the connection to the Wayland compositor is broken (the compositor quit): SDL
+// would wait for ever for a new window's first configure event, so no window is made.
+bool WaylandConnectionLost();
+
 // Lets go of every Wayland object of ours; call before SDL's video stops.
 void ForgetWayland();
 

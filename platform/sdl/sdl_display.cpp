@@ -368,7 +368,9 @@ int OpenDisplay(int width, int height, int depth, std::u16string_view title, int
   if (width != core::kScreenWidth || height != core::kScreenHeight) return 0;
   if (depth != 16 && depth != 32) return 0;
   SDL_DisplayMode desktop;
-  if (!sdl::StartVideo() || SDL_GetDesktopDisplayMode(0, &desktop) != 0) return 0;
+  if (!sdl::StartVideo() || sdl::WaylandConnectionLost() ||
+      SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+    return 0;
 
   // Before the display window exists: hiding a window makes SDL re-apply the full-screen
   // state of every other window, which unsettles a display window still being mapped.

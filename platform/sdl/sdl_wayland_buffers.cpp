@@ -317,6 +317,10 @@ void ForgetWayland() {
   plainWindows = PlainWindows::NotTried;
 }
 
+bool WaylandConnectionLost() {
+  return connection.display && wl_display_get_error(connection.display) != 0;
+}
+
 Uint32 PlainWaylandWindowFlag() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::string_view(driver) != "wayland") return 0;

@@ -186,7 +186,7 @@ void HideDesktopWindows() {
 int OpenWindow(int windowId, int x, int y, int width, int height, std::u16string_view title,
                int flags) {
   CloseWindow(windowId);
-  if (!sdl::StartVideo()) return 0;
+  if (!sdl::StartVideo() || sdl::WaylandConnectionLost()) return 0;
   const std::string caption = Utf16ToUtf8(title);
   // On Wayland the window is one the game paints itself (black), without EGL where SDL allows.
   const Uint32 plainFlag = sdl::PlainWaylandWindowFlag();
