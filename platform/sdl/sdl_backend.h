@@ -39,9 +39,6 @@ void OnDisplayWindowEvent(const SDL_WindowEvent& event);
 // free); called when a display window appears.
 void ApplyMouseCapture();
 
-// Asks for the pointer lock again once the display's window has the focus (Wayland).
-void RenewMouseCapture();
-
 // The renderer lost its textures; the next presentation makes them again.
 void OnRenderDeviceReset();
 

@@ -339,7 +339,6 @@ void OnDisplayWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       display.repaintAll = true;
       if (core::DisplayOpen()) core::SetDisplayActive(true);
-      sdl::RenewMouseCapture();
       break;
     // The window system may have dropped what the window showed, or resized it: the next frame
     // paints it whole.

@@ -2,8 +2,6 @@
 // to the input core; window events to the display and the desktop windows.
 #include <SDL.h>
 
-#include <string_view>
-
 #include "platform/core/input_events.h"
 #include "platform/input.h"
 #include "platform/sdl/sdl_backend.h"
@@ -70,19 +68,6 @@ void HandleEvent(const SDL_Event& event) {
 void HandlePendingEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
-}
-
-void RenewMouseCapture() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (DisplayWindowId() == 0 || !mouseCaptureWanted || !driver || std::string_view(driver) != "wayland")
-    return;
-  // A Wayland compositor may take a pointer lock asked for before the window had the focus
-  // without ever carrying it out (weston does); the pointer then moves freely and SDL reports
-  // its motion twice, once from the pointer's place and once as relative motion. Asked again
-  // with the focus there, the lock holds and only the device's own motion arrives.
-  SDL_SetRelativeMouseMode(SDL_FALSE);
-  SDL_SetRelativeMouseMode(SDL_TRUE);
-  SDL_FlushEvent(SDL_MOUSEMOTION);
 }
 
 void ApplyMouseCapture() {
