@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Desktops of other shapes and depths: a portrait 768 x 1024 screen (bars above and below) and
-# a 16-bit 1366 x 768 one (converted on the way to the screen) both show the picture and take
-# the player's clicks. On a 1024 x 768 desktop, where the game draws straight into the window,
+# Desktops of other shapes, depths and sizes: a portrait 768 x 1024 screen (bars above and
+# below), a 16-bit 1366 x 768 one (converted on the way to the screen) and a 3840 x 2160 one
+# (the picture scaled to 2880 x 2160 of its real pixels) all show the picture and take the
+# player's clicks. On a 1024 x 768 desktop, where the game draws straight into the window,
 # the window shrinks and returns to full screen: the picture follows it both ways.
 source "$(dirname "$0")/e2e_common.bash"
 
-for screen in 768x1024x24 1366x768x16; do
+for screen in 768x1024x24 1366x768x16 3840x2160x24; do
   E2E_SCREEN="$screen" start_desktop
   slot_journey
   kill "$WM_PID" "$XVFB_PID" 2>/dev/null || true
