@@ -15,49 +15,34 @@ TEST(ChoosePresentation, OpenGlOnlyWhereAGraphicsProcessorIsConfirmed) {
     Presentation path;
     const char* renderer;
     const char* framebufferAcceleration;
+    bool screenIsPictureSize;  // no scaling needed: the processor path wherever there is one
   };
   const Case cases[] = {
-      {"x11 with a render node and DRI3", {"x11", "", false, true, true}, Presentation::Renderer, "opengl", ""},
-      {"wayland with a render node", {"wayland", "", false, true, false}, Presentation::Renderer, "opengl", ""},
-      {"no render node (virtual machine)", {"x11", "", false, false, true}, Presentation::Processor, "", "0"},
-      {"x11 server without DRI3 (Xvfb, remote)", {"x11", "", false, true, false}, Presentation::Processor, "", "0"},
-      {"software OpenGL forced", {"x11", "", true, true, true}, Presentation::Processor, "", "0"},
-      {"wayland without a render node", {"wayland", "", false, false, false}, Presentation::WaylandBuffers, "", ""},
-      {"wayland with software OpenGL forced", {"wayland", "", true, true, false}, Presentation::WaylandBuffers, "", ""},
-      {"kmsdrm: no window surface of its own", {"kmsdrm", "", false, true, true}, Presentation::Renderer, "", ""},
-      {"kmsdrm without a render node", {"kmsdrm", "", false, false, false}, Presentation::Renderer, "", ""},
-      {"nothing known", {}, Presentation::Renderer, "", ""},
-      {"player asks for OpenGL without a processor", {"x11", "opengl", false, false, false}, Presentation::Renderer, "opengl", ""},
-      {"player asks for GLES 2", {"x11", "opengles2", true, false, false}, Presentation::Renderer, "opengles2", ""},
-      {"player asks for GLES 2 on wayland", {"wayland", "opengles2", false, false, false}, Presentation::Renderer, "opengles2", ""},
-      {"player asks for software with a processor", {"x11", "software", false, true, true}, Presentation::Processor, "", "0"},
-      {"player asks for software on wayland", {"wayland", "software", false, true, false}, Presentation::WaylandBuffers, "", ""},
+      {"x11 with a render node and DRI3", {"x11", "", false, true, true}, Presentation::Renderer, "opengl", "", false},
+      {"wayland with a render node", {"wayland", "", false, true, false}, Presentation::Renderer, "opengl", "", false},
+      {"no render node (virtual machine)", {"x11", "", false, false, true}, Presentation::Processor, "", "0", false},
+      {"x11 server without DRI3 (Xvfb, remote)", {"x11", "", false, true, false}, Presentation::Processor, "", "0", false},
+      {"software OpenGL forced", {"x11", "", true, true, true}, Presentation::Processor, "", "0", false},
+      {"wayland without a render node", {"wayland", "", false, false, false}, Presentation::WaylandBuffers, "", "", false},
+      {"wayland with software OpenGL forced", {"wayland", "", true, true, false}, Presentation::WaylandBuffers, "", "", false},
+      {"kmsdrm: no window surface of its own", {"kmsdrm", "", false, true, true}, Presentation::Renderer, "", "", false},
+      {"kmsdrm without a render node", {"kmsdrm", "", false, false, false}, Presentation::Renderer, "", "", false},
+      {"nothing known", {}, Presentation::Renderer, "", "", false},
+      {"player asks for OpenGL without a processor", {"x11", "opengl", false, false, false}, Presentation::Renderer, "opengl", "", false},
+      {"player asks for GLES 2", {"x11", "opengles2", true, false, false}, Presentation::Renderer, "opengles2", "", false},
+      {"player asks for GLES 2 on wayland", {"wayland", "opengles2", false, false, false}, Presentation::Renderer, "opengles2", "", false},
+      {"player asks for software with a processor", {"x11", "software", false, true, true}, Presentation::Processor, "", "0", false},
+      {"player asks for software on wayland", {"wayland", "software", false, true, false}, Presentation::WaylandBuffers, "", "", false},
+      {"x11 screen of the picture's size, graphics processor", {"x11", "", false, true, true}, Presentation::Processor, "", "0", true},
+      {"x11 screen of the picture's size, OpenGL asked for", {"x11", "opengl", false, true, true}, Presentation::Processor, "", "0", true},
+      {"wayland output of the picture's size, graphics processor", {"wayland", "", false, true, false}, Presentation::WaylandBuffers, "", "", true},
+      {"kmsdrm screen of the picture's size: no processor path", {"kmsdrm", "", false, true, false}, Presentation::Renderer, "", "", true},
   };
   for (const Case& c : cases) {
-    const core::PresentationChoice choice = core::ChoosePresentation(c.facts);
+    const core::PresentationChoice choice = core::ChoosePresentation(c.facts, c.screenIsPictureSize);
     EXPECT_EQ(choice.path, c.path) << c.what;
     EXPECT_EQ(choice.renderer, c.renderer) << c.what;
     EXPECT_EQ(choice.framebufferAcceleration, c.framebufferAcceleration) << c.what;
-  }
-}
-
-TEST(ChoosePresentation, AScreenOfThePicturesSizeTakesTheProcessorPath) {
-  struct Case {
-    const char* what;
-    GraphicsFacts facts;
-    Presentation path;
-    const char* renderer;
-  };
-  const Case cases[] = {
-      {"x11 with a graphics processor", {"x11", "", false, true, true}, Presentation::Processor, ""},
-      {"x11, OpenGL asked for", {"x11", "opengl", false, true, true}, Presentation::Processor, ""},
-      {"wayland with a graphics processor", {"wayland", "", false, true, false}, Presentation::WaylandBuffers, ""},
-      {"kmsdrm has no processor path", {"kmsdrm", "", false, true, false}, Presentation::Renderer, ""},
-  };
-  for (const Case& c : cases) {
-    const core::PresentationChoice choice = core::ChoosePresentation(c.facts, true);
-    EXPECT_EQ(choice.path, c.path) << c.what;
-    EXPECT_EQ(choice.renderer, c.renderer) << c.what;
   }
 }
 
