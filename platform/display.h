@@ -28,6 +28,12 @@ void CloseDisplay();
 // True while a display is open, its window active and its device usable.
 bool IsDisplayActive();
 
+// True when the open display is inactive because PresentFrame gave its device up (presenting
+// failed for the whole wait) before it had shown a single frame since it opened; such a
+// display is unlikely to work when opened again. False while it is active, when it was
+// deactivated by the player switching away, and once it has shown a frame.
+bool DisplayFailedBeforeFirstFrame();
+
 // Processes every pending window event (the only place, with WaitWindowEvent, where events
 // are consumed), then shows the back buffer if the display is active, waiting for the
 // vertical refresh. Returns non-zero when a frame was shown.

@@ -4,11 +4,16 @@
 // True from the closing of the display by a suspension until CheckScreenRestore re-opens it.
 extern bool displayClosed;
 
-// Opens the display with the GameSettings values; the outcome is not examined.
+// True once CheckScreenRestore has opened the display again after a suspension.
+extern bool displayReopened;
+
+// Opens the display with the GameSettings values; when it cannot be opened, the program ends
+// with its message.
 void OpenGameScreen();
 
 // Closes the display and waits on a minimized window until the player restores it; returns at
-// once when the display is already closed.
+// once when the display is already closed. A re-opened display whose device was given up
+// before it showed a frame ends the program with the display's message instead.
 void SuspendUntilRestored();
 
 // Re-opens the display and re-makes every sprite and quad after a suspension.

@@ -26,6 +26,7 @@ void InitSettings() {
   GameSettings.showCharacterCount = 0;
 
   displayClosed = false;
+  displayReopened = false;
   SceneState = Intro;
   ClickState = Idle;
   NameBuffer = NameBufferRecord{};

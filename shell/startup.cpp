@@ -37,10 +37,7 @@ constexpr FacilityCheck kFacilityChecks[] = {
 
 void InitSubsystems() {
   for (const auto& check : kFacilityChecks) {
-    if (check.start() == 0) {
-      ShowMessage(u"Lumora", check.failureText);
-      ExitProgram();
-    }
+    if (check.start() == 0) EndWithMessage(check.failureText);
   }
 }
 
@@ -77,4 +74,9 @@ void Shutdown() {
 void ExitProgram() {
   Shutdown();
   EndProcess(0);
+}
+
+void EndWithMessage(std::u16string_view text) {
+  ShowMessage(u"Lumora", text);
+  ExitProgram();
 }

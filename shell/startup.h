@@ -1,6 +1,8 @@
 // Start-up sequence, the five facility checks, and the single exit path.
 #pragma once
 
+#include <string_view>
+
 // Starts keyboard, mouse, sprites, quads and sound, or shows the fatal message and exits.
 void InitSubsystems();
 
@@ -16,3 +18,7 @@ void Shutdown();
 
 // Shutdown, then the end of the process with exit code 0.
 [[noreturn]] void ExitProgram();
+
+// Shows a fatal failure under the caption "Lumora" (the box, and standard error), waits for
+// the player to confirm it, then ExitProgram.
+[[noreturn]] void EndWithMessage(std::u16string_view text);

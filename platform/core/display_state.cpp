@@ -16,6 +16,10 @@ std::vector<uint32_t> ownFramebuffer(kFramebufferPixels, 0);
 uint32_t* framebuffer = ownFramebuffer.data();
 bool displayOpen = false;
 bool displayActive = false;
+// Since the display last opened: whether a frame was shown, and whether presenting failed
+// before one was (cleared again when the window is activated anew).
+bool frameShown = false;
+bool failedUnshown = false;
 }  // namespace
 
 // The quads of an open batch are composed lazily; whoever touches the framebuffer sees them.
@@ -43,17 +47,32 @@ void SetDisplayOpen(bool open) {
   if (!open) ReleaseAllSprites();
   displayOpen = open;
   displayActive = open;
+  frameShown = false;
+  failedUnshown = false;
   if (open) std::fill(framebuffer, framebuffer + kFramebufferPixels, 0u);
   OnDisplayOpenChanged(open);
 }
 
 bool DisplayOpen() { return displayOpen; }
 
-void SetDisplayActive(bool active) { displayActive = active; }
+void SetDisplayActive(bool active) {
+  displayActive = active;
+  failedUnshown = false;
+}
+
+void GiveUpDisplay() {
+  displayActive = false;
+  failedUnshown = displayOpen && !frameShown;
+  OnInputLost();
+}
+
+void NoteFrameShown() { frameShown = true; }
 
 }  // namespace core
 
 bool IsDisplayActive() { return core::DisplayOpen() && core::displayActive; }
+
+bool DisplayFailedBeforeFirstFrame() { return core::DisplayOpen() && core::failedUnshown; }
 
 void ClearDisplay(uint32_t colour) {
   if (!core::DisplayOpen()) return;

@@ -24,8 +24,16 @@ void UseFramebufferMemory(uint32_t* pixels);
 void SetDisplayOpen(bool open);
 bool DisplayOpen();
 
-// Window activation and device usability as reported by the backend.
+// Window activation as reported by the backend (the player switched away or came back).
 void SetDisplayActive(bool active);
+
+// PresentFrame could not show the picture for its whole wait and gives the device up: the
+// display turns inactive and held input is dropped. DisplayFailedBeforeFirstFrame tells the
+// game whether this happened before any frame was shown.
+void GiveUpDisplay();
+
+// PresentFrame showed a frame.
+void NoteFrameShown();
 
 // Converts an Rgb value (red in the low byte) to a framebuffer pixel.
 constexpr uint32_t PixelFromRgb(uint32_t rgb) {

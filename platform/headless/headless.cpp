@@ -78,10 +78,10 @@ void Apply(const Event& e) {
     case EventKind::EscDown: core::OnKeyEvent(kKeyEscape, true); break;
     case EventKind::EscUp: core::OnKeyEvent(kKeyEscape, false); break;
     case EventKind::FocusLost:
-    case EventKind::DeviceLost:
       core::SetDisplayActive(false);
       core::OnInputLost();
       break;
+    case EventKind::DeviceLost: core::GiveUpDisplay(); break;
     case EventKind::FocusGained:
       if (core::DisplayOpen()) core::SetDisplayActive(true);
       break;
@@ -292,6 +292,7 @@ int PresentFrame() {
   if (IsDisplayActive()) {
     ++state.shown;
     shown = 1;
+    core::NoteFrameShown();
   }
   state.ticks += state.msPerFrame;
   return shown;

@@ -454,9 +454,10 @@ int PresentFrame() {
     shown = ShowPicture(false);
   }
   if (!shown) {
-    LoseDisplay();
+    core::GiveUpDisplay();
     return 0;
   }
+  core::NoteFrameShown();
   FrameShown();
   return 1;
 }

@@ -147,15 +147,85 @@ TEST_F(StartupTest, EveryExitPathRunsTheWholeShutdown) {
   }
 }
 
-TEST_F(StartupTest, FailedDisplayLeavesOnlyTheMinimizedWindowAndRetriesOnRestore) {
-  headless::Reset();
-  headless::SetDesktop(24, 60);  // neither 16 nor 32 bits: the display cannot open
-  // The first wait ends on a restore; the second suspension waits until the script runs out.
-  headless::LoadScript("frame 0 restore\n");
-  EXPECT_THROW(RunGame(), headless::ScriptExhausted);
-  EXPECT_EQ(headless::CountCalls("OpenDisplay(1024,768,24"), 2u);
-  EXPECT_EQ(headless::CountCalls("OpenWindow(0,0,0,1024,768,Lumora: Veydrin,1)"), 2u);
-  EXPECT_EQ(headless::FrameCount(), 0);  // no scene ever ran
+const std::string kDisplayMessage = "ShowMessage(Lumora,Can't open the game's display)";
+
+// A display that cannot be opened, at start-up or again after a suspension, and one whose
+// presents keep failing once it was opened again, end the program with one message and the
+// usual shutdown. A present that fails once, and any focus loss, only suspend as before.
+TEST_F(StartupTest, DisplayFailuresEndWithOneMessageOrSuspendAsBefore) {
+  // Escape ends the intro in frame 4, or in frame 8 when pressed in frames 5 to 7; the menu
+  // ends the program on an Escape released two frames after its first frame.
+  const std::string skipIntro = "frame 1 esc-down\nframe 3 esc-up\n";
+  const std::string skipIntroLater = "frame 5 esc-down\nframe 7 esc-up\n";
+  const std::string leaveLaterMenu = "frame 10 esc-down\nframe 12 esc-up\n";
+  struct Case {
+    const char* what;
+    int desktopDepth;
+    int openFailsFromFrame;  // 0: OpenDisplay fails only for the desktop's depth
+    std::string script;
+    bool ends;               // with the display's message; otherwise through the menu's Escape
+    size_t opens;
+    size_t suspensions;
+  };
+  const Case cases[] = {
+      {"the display cannot open at start-up (24-bit desktop)", 24, 0, skipIntro, true, 1, 0},
+      {"the display cannot open again on restore", 32, 3,
+       "frame 3 focus-lost\nframe 3 restore\n" + skipIntroLater, true, 2, 1},
+      {"presents fail at once after re-opening, in the intro", 32, 0,
+       "frame 3 device-lost\nframe 3 restore\nframe 4 device-lost\nframe 4 restore\n" +
+           skipIntroLater + leaveLaterMenu,
+       true, 2, 1},
+      {"presents fail at once after re-opening, in the menu", 32, 0,
+       skipIntro + "frame 6 device-lost\nframe 6 restore\nframe 7 device-lost\nframe 7 restore\n",
+       true, 2, 1},
+      {"a present fails once", 32, 0,
+       "frame 3 device-lost\nframe 3 restore\n" + skipIntroLater + leaveLaterMenu, false, 2, 1},
+      {"the first present of the start-up display fails", 32, 0,
+       "frame 1 device-lost\nframe 1 restore\n" + skipIntroLater + leaveLaterMenu, false, 2, 1},
+      {"presents fail again after the re-opened display showed a frame", 32, 0,
+       "frame 3 device-lost\nframe 3 restore\nframe 5 device-lost\nframe 5 restore\n"
+       "frame 6 esc-down\nframe 7 esc-up\n" + leaveLaterMenu,
+       false, 3, 2},
+      {"the player switches away at once after a re-opening", 32, 0,
+       "frame 3 device-lost\nframe 3 restore\nframe 4 focus-lost\nframe 4 restore\n" +
+           skipIntroLater + leaveLaterMenu,
+       false, 3, 2},
+      {"the player switches away twice in a row", 32, 0,
+       "frame 3 focus-lost\nframe 3 restore\nframe 4 focus-lost\nframe 4 restore\n" +
+           skipIntroLater + leaveLaterMenu,
+       false, 3, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testfiles::ScratchFolder folder("lumora-display-failure");
+    headless::Reset();
+    ResetMainLoop();
+    headless::SetDesktop(c.desktopDepth, 60);
+    const int openFailsFrom = c.openFailsFromFrame;
+    headless::SetFrameHook([openFailsFrom](int frame) {
+      if (openFailsFrom != 0 && frame >= openFailsFrom) headless::SetOpenDisplayFails(true);
+    });
+    headless::LoadScript(c.script);
+    EXPECT_EQ(RunUntilExit([] { RunGame(); }), 0);
+    headless::SetFrameHook(nullptr);
+
+    EXPECT_EQ(headless::CountCalls("ShowMessage"), c.ends ? 1u : 0u);
+    EXPECT_EQ(headless::CountCalls(kDisplayMessage), c.ends ? 1u : 0u);
+    EXPECT_EQ(headless::CountCalls("OpenDisplay"), c.opens);
+    EXPECT_EQ(headless::CountCalls("OpenWindow"), c.suspensions);
+    EXPECT_EQ(CallsFromShutdown(), kShutdownOrder);
+    EXPECT_EQ(headless::CountSoundCalls("ShutdownSound"), 1u);
+    const auto& calls = headless::Calls();
+    const auto message = std::find(calls.begin(), calls.end(), kDisplayMessage);
+    if (c.ends) {
+      // The message comes before shutdown, and nothing after the failure waited for a window.
+      ASSERT_NE(message, calls.end());
+      EXPECT_NE(std::find(message, calls.end(), "CloseAllWindows"), calls.end());
+      EXPECT_EQ(std::find(message, calls.end(), "WaitWindowEvent"), calls.end());
+    } else {
+      EXPECT_GT(headless::ShownFrames(), 0);
+    }
+  }
 }
 
 }  // namespace
