@@ -25,13 +25,13 @@ enum class ReadResult { Ok, Missing, NotARegularFile, TooLarge, Error };
 ReadResult ReadWholeFile(std::u16string_view path, std::vector<uint8_t>& out,
                          size_t maxBytes);
 
-// A regular file held open between OpenGameFile (or OpenOrCreateGameFile) and CloseGameFile.
+// A regular file held open between OpenGameFile (or CreateGameFile) and CloseGameFile.
 // The fields belong to the file layer; callers only pass the record around.
 struct GameFile {
   int descriptor = -1;
   // Opened with ReadWriteExclusive or created: this holder has the write lock.
   bool forWriting = false;
-  // Made by OpenOrCreateGameFile and not yet given contents: removed again on close.
+  // Made by CreateGameFile and not yet given contents: removed again on close.
   bool created = false;
   // The file itself, symbolic links followed, so that a replacement lands on the target.
   std::string nativePath;
@@ -55,9 +55,11 @@ bool IsGameFileOpen(const GameFile& file);
 // failure `file` holds nothing.
 bool OpenGameFile(std::u16string_view path, FileAccess access, GameFile& file);
 
-// Opens the regular file at the game path as ReadWriteExclusive, creating it empty (mode 0666
-// less the umask) when it does not exist. A missing folder is not created: that fails.
-bool OpenOrCreateGameFile(std::u16string_view path, GameFile& file);
+// Creates the file at the game path, empty (mode 0666 less the umask), and holds it as
+// ReadWriteExclusive. Fails when anything exists there already, which is left as it is: a
+// caller that could not open a file must not replace one that is there after all. A missing
+// folder is not created: that fails too.
+bool CreateGameFile(std::u16string_view path, GameFile& file);
 
 // Reads the whole held file from its start into `out`. A file larger than maxBytes gives
 // TooLarge and leaves `out` empty; a read error gives Error and leaves `out` empty.
@@ -79,7 +81,7 @@ ReadResult ReadGameFile(const GameFile& file, std::vector<uint8_t>& out, size_t 
 // the old contents.
 bool ReplaceGameFileContents(GameFile& file, std::string_view bytes);
 
-// Closes the file and releases its lock. A file made by OpenOrCreateGameFile that was never
+// Closes the file and releases its lock. A file made by CreateGameFile that was never
 // given contents is removed again. Does nothing for a record that holds nothing.
 void CloseGameFile(GameFile& file);
 

@@ -281,7 +281,9 @@ void ClosePreferences() {
   if (state.writtenFlag) {
     if (IsGameFileOpen(state.file)) {
       if (!state.readOnlyFlag) WriteEntries();
-    } else if (state.createPath && OpenOrCreateGameFile(*state.createPath, state.file)) {
+    } else if (state.createPath && CreateGameFile(*state.createPath, state.file)) {
+      // Only where no file exists: the open may have failed for a file that is there (memory
+      // ran short, too many files open), and its other entries were never read.
       WriteEntries();
     }
   }

@@ -316,29 +316,20 @@ bool OpenGameFile(std::u16string_view path, FileAccess access, GameFile& file) {
   return false;
 }
 
-bool OpenOrCreateGameFile(std::u16string_view path, GameFile& file) {
+bool CreateGameFile(std::u16string_view path, GameFile& file) {
   CloseGameFile(file);
   std::string target;
   if (!TargetOf(path, target)) return false;
-  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    bool created = true;
-    int fd = filecalls::OpenForWriting(target.c_str(),
-                                       O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
-      if (errno != EEXIST) return false;
-      created = false;
-      fd = OpenRegular(target, O_RDWR);
-      if (fd < 0) return false;
-    }
-    const LockOutcome lock = LockForWriting(target, fd);
-    if (lock == LockOutcome::Locked) {
-      file = GameFile{fd, true, created, std::move(target)};
-      return true;
-    }
+  const int fd = filecalls::OpenForWriting(target.c_str(),
+                                           O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return false;
+  // Another holder may have taken or replaced the new file already; it is then theirs.
+  if (LockForWriting(target, fd) != LockOutcome::Locked) {
     CloseDescriptor(fd);
-    if (lock == LockOutcome::Busy) return false;
+    return false;
   }
-  return false;
+  file = GameFile{fd, true, true, std::move(target)};
+  return true;
 }
 
 ReadResult ReadGameFile(const GameFile& file, std::vector<uint8_t>& out, size_t maxBytes) {

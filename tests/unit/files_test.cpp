@@ -101,8 +101,8 @@ TEST_F(FilesTest, OpenNeverCreatesAndRefusesWhatIsNotARegularFile) {
   ASSERT_EQ(::mkfifo("Data/fifo", 0666), 0);
   EXPECT_FALSE(OpenGameFile(u"Data\\fifo", FileAccess::ReadShared, first_));
   EXPECT_FALSE(OpenGameFile(u"Data\\fifo", FileAccess::ReadWriteExclusive, first_));
-  EXPECT_FALSE(OpenOrCreateGameFile(u"Data\\fifo", first_));
-  EXPECT_FALSE(OpenOrCreateGameFile(u"Data", first_));
+  EXPECT_FALSE(CreateGameFile(u"Data\\fifo", first_));
+  EXPECT_FALSE(CreateGameFile(u"Data", first_));
   EXPECT_EQ(FolderListing("Data"), std::vector<std::string>{"fifo"});
 }
 
@@ -111,7 +111,7 @@ TEST_F(FilesTest, OnlyOneWriterAtATimeWhileReadersAreWelcome) {
   ASSERT_TRUE(OpenGameFile(u"Data\\p.cfg", FileAccess::ReadWriteExclusive, first_));
   EXPECT_TRUE(first_.forWriting);
   EXPECT_FALSE(OpenGameFile(u"Data\\p.cfg", FileAccess::ReadWriteExclusive, second_));
-  EXPECT_FALSE(OpenOrCreateGameFile(u"Data\\p.cfg", second_));
+  EXPECT_FALSE(CreateGameFile(u"Data\\p.cfg", second_));
   ASSERT_TRUE(OpenGameFile(u"Data\\p.cfg", FileAccess::ReadShared, second_));
   EXPECT_FALSE(second_.forWriting);
   EXPECT_FALSE(ReplaceGameFileContents(second_, "reader")) << "a reader cannot replace";
@@ -145,22 +145,22 @@ TEST_F(FilesTest, ReplaceKeepsTheLockAndTheMode) {
   EXPECT_EQ(ReadBytes("Data/p.cfg"), "new");
 }
 
-TEST_F(FilesTest, CreatedFileIsRemovedAgainWhenItNeverGotContents) {
-  ASSERT_TRUE(OpenOrCreateGameFile(u"Data\\new.cfg", first_));
+TEST_F(FilesTest, CreateMakesOnlyNewFilesAndRemovesThemAgainWhenTheyNeverGotContents) {
+  ASSERT_TRUE(CreateGameFile(u"Data\\new.cfg", first_));
   EXPECT_TRUE(fs::exists("Data/new.cfg"));
   CloseGameFile(first_);
   EXPECT_FALSE(fs::exists("Data/new.cfg"));
 
-  ASSERT_TRUE(OpenOrCreateGameFile(u"Data\\new.cfg", first_));
+  ASSERT_TRUE(CreateGameFile(u"Data\\new.cfg", first_));
   ASSERT_TRUE(ReplaceGameFileContents(first_, "kept"));
   CloseGameFile(first_);
   EXPECT_EQ(ReadBytes("Data/new.cfg"), "kept");
 
-  ASSERT_TRUE(OpenOrCreateGameFile(u"Data\\new.cfg", first_)) << "opens an existing file too";
-  CloseGameFile(first_);
+  EXPECT_FALSE(CreateGameFile(u"Data\\new.cfg", first_)) << "never takes an existing file";
+  EXPECT_FALSE(IsGameFileOpen(first_));
   EXPECT_EQ(ReadBytes("Data/new.cfg"), "kept") << "one it did not create stays";
 
-  EXPECT_FALSE(OpenOrCreateGameFile(u"Missing\\new.cfg", first_));
+  EXPECT_FALSE(CreateGameFile(u"Missing\\new.cfg", first_));
   EXPECT_FALSE(fs::exists("Missing"));
 }
 
@@ -179,7 +179,7 @@ TEST_F(FilesTest, ReplaceFollowsLinkChainsToTheTarget) {
 
   // A dangling link is created at its target.
   fs::create_symlink("../Real/later.cfg", "Data/dangling");
-  ASSERT_TRUE(OpenOrCreateGameFile(u"Data\\dangling", first_));
+  ASSERT_TRUE(CreateGameFile(u"Data\\dangling", first_));
   ASSERT_TRUE(ReplaceGameFileContents(first_, "made"));
   CloseGameFile(first_);
   EXPECT_EQ(ReadBytes("Real/later.cfg"), "made");
@@ -189,7 +189,7 @@ TEST_F(FilesTest, ReplaceFollowsLinkChainsToTheTarget) {
   fs::create_symlink("loop2", "Data/loop1");
   fs::create_symlink("loop1", "Data/loop2");
   EXPECT_FALSE(OpenGameFile(u"Data\\loop1", FileAccess::ReadShared, first_));
-  EXPECT_FALSE(OpenOrCreateGameFile(u"Data\\loop1", first_));
+  EXPECT_FALSE(CreateGameFile(u"Data\\loop1", first_));
 }
 
 TEST_F(FilesTest, InjectedFaultsLeaveTheOldFileAndNoTemporaryFile) {

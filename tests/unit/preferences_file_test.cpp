@@ -292,6 +292,21 @@ TEST_F(PreferencesFileTest, MissingFileIsCreatedOnCloseOnlyWhenWritten) {
   EXPECT_FALSE(PreferencesState.createPath);
 }
 
+// The entries of a file that was there after all were never read: closing creates a file only
+// where none exists, and never replaces one with the new entries alone.
+TEST_F(PreferencesFileTest, FileFoundOnCloseAfterAFailedOpenIsNeverReplaced) {
+  const std::string other = "[A]\nk=1\n[B]\nk=2\n";
+  EXPECT_FALSE(OpenPreferences(kPath));
+  WriteBytes(kNativePath, other);
+  SelectGroup(u"C");
+  WriteString(u"k", u"3");
+  ClosePreferences();
+  EXPECT_EQ(ReadBytes(kNativePath), other);
+  EXPECT_EQ(FolderListing("Data"), std::vector<std::string>{"Prefs.cfg"});
+  EXPECT_FALSE(IsGameFileOpen(PreferencesState.file));
+  EXPECT_FALSE(PreferencesState.createPath);
+}
+
 TEST_F(PreferencesFileTest, OpeningAnotherFileWritesTheOpenOne) {
   WriteBytes("Data/one.cfg", "[A]\n");
   WriteBytes("Data/two.cfg", "[B]\n");

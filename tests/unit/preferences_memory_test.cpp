@@ -17,14 +17,18 @@
 
 namespace {
 
-// Allocations to let through before one fails; negative: none fails.
+// Allocations to let through before failures begin; negative: none fails. Then
+// failuresInARow allocations fail one after the other, and memory is back.
 long allocationsBeforeFailure = -1;
+long failuresInARow = 1;
+long failuresLeft = 0;
 bool allocationFailed = false;
 
 void* Allocate(size_t size) {
   if (allocationsBeforeFailure == 0) {
-    allocationsBeforeFailure = -1;
+    if (!allocationFailed) failuresLeft = failuresInARow;
     allocationFailed = true;
+    if (--failuresLeft <= 0) allocationsBeforeFailure = -1;
     throw std::bad_alloc();
   }
   if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
@@ -64,12 +68,15 @@ class PreferencesMemoryTest : public ::testing::Test {
     scratch_.reset();
   }
 
-  // Runs `operation` once for each allocation it makes, that allocation failing; `check`
-  // looks at the outcome of each run. Returns the number of runs with a failed allocation.
+  // Runs `operation` once for each allocation it makes, that allocation failing (and the
+  // `inARow` - 1 after it); `check` looks at the outcome of each run. Returns the number of
+  // runs with a failed allocation.
   template <class Operation, class Check>
-  long FailEachAllocation(Operation operation, Check check) {
+  long FailEachAllocation(Operation operation, Check check, long inARow = 1) {
+    failuresInARow = inARow;
     for (long n = 0; n < kMostAllocations; ++n) {
-      SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+      SCOPED_TRACE("allocation " + std::to_string(n) + " fails, " + std::to_string(inARow) +
+                   " in a row");
       bool escaped = false;
       allocationFailed = false;
       allocationsBeforeFailure = n;
@@ -107,6 +114,33 @@ TEST_F(PreferencesMemoryTest, SaveKeepsTheOldOrWritesTheNewFile) {
       });
   EXPECT_GT(runs, 5) << "the save allocates; each allocation was made to fail";
   EXPECT_GE(saved, 1) << "the run without a failure saved";
+}
+
+// Memory short for a few allocations in a row can make every attempt to open an existing
+// file fail; the save must then leave the file as it was, never put the new name alone in
+// its place.
+TEST_F(PreferencesMemoryTest, SaveAfterFailedOpensNeverReplacesTheOtherNames) {
+  const std::string before =
+      "\xEF\xBB\xBF\r\n[Spiel 1]\r\nProfileName = Anna\r\n[Spiel 2]\r\nProfileName = Bert\r\n"
+      "[Spiel 3]\r\nProfileName = Cleo\r\n";
+  const std::string after =
+      "\xEF\xBB\xBF\r\n[Spiel 1]\r\nProfileName = Anna\r\n[Spiel 2]\r\nProfileName = Dora\r\n"
+      "[Spiel 3]\r\nProfileName = Cleo\r\n";
+  for (long inARow : {2, 3, 4, 6}) {
+    int saved = 0;
+    WriteBytes(kProfilesPath, before);
+    FailEachAllocation(
+        [] { SaveProfileName(u"Spiel 2", u"Dora"); },
+        [&] {
+          const std::string now = ReadBytes(kProfilesPath);
+          EXPECT_TRUE(now == before || now == after) << now;
+          EXPECT_EQ(FolderListing("Data"), std::vector<std::string>{"Profiles.cfg"});
+          saved += now == after;
+          WriteBytes(kProfilesPath, before);
+        },
+        inARow);
+    EXPECT_GE(saved, 1) << "the run without a failure saved";
+  }
 }
 
 TEST_F(PreferencesMemoryTest, FirstSaveCreatesTheWholeFileOrNone) {
