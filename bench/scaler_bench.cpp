@@ -1,10 +1,13 @@
 // Cost of scaling one 1024 x 768 frame to the picture areas of common desktops, on each path of
 // the scaler, beside pixman's bilinear scaler on the same frame and a plain write of the output
-// (the floor any scaler pays).
+// (the floor any scaler pays). The output rows are page-aligned, as a window system's shared
+// memory is, so the scaler writes them with streaming stores as it does in the game.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,18 @@ struct Size {
   int w, h;
 };
 constexpr Size kSizes[] = {{1440, 1080}, {1920, 1440}, {2880, 2160}, {800, 600}};
+
+// Output rows of a window surface: page-aligned, filled once so that every page is mapped.
+struct Output {
+  explicit Output(Size size)
+      : pixels(static_cast<uint32_t*>(std::aligned_alloc(4096, Bytes(size))), &std::free) {
+    if (pixels) std::memset(pixels.get(), 0, Bytes(size));
+  }
+  static size_t Bytes(Size size) {
+    return (static_cast<size_t>(size.w) * size.h * 4 + 4095) / 4096 * 4096;
+  }
+  std::unique_ptr<uint32_t, decltype(&std::free)> pixels;
+};
 
 const std::vector<uint32_t>& Frame() {
   static const std::vector<uint32_t> frame = [] {
@@ -44,10 +59,14 @@ void Scale(benchmark::State& state, core::ScalePath path) {
   core::SetScalePath(path);
   core::Scaler scaler;
   scaler.Prepare(kWidth, kHeight, size.w, size.h);
-  std::vector<uint32_t> out(static_cast<size_t>(size.w) * size.h);
+  Output out(size);
+  if (!out.pixels) {
+    state.SkipWithError("out of memory");
+    return;
+  }
   for (auto _ : state) {
-    scaler.Scale(Frame().data(), kWidth * 4, out.data(), size.w * 4);
-    benchmark::DoNotOptimize(out.data());
+    scaler.Scale(Frame().data(), kWidth * 4, out.pixels.get(), size.w * 4);
+    benchmark::DoNotOptimize(out.pixels.get());
   }
   core::SetScalePath(before);
   state.SetLabel(std::to_string(size.w) + "x" + std::to_string(size.h));
@@ -56,9 +75,13 @@ void Scale(benchmark::State& state, core::ScalePath path) {
 void Pixman(benchmark::State& state) {
   const Size size = kSizes[state.range(0)];
   std::vector<uint32_t> source = Frame();
-  std::vector<uint32_t> out(static_cast<size_t>(size.w) * size.h);
+  Output out(size);
+  if (!out.pixels) {
+    state.SkipWithError("out of memory");
+    return;
+  }
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, source.data(), kWidth * 4);
-  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, size.w, size.h, out.data(), size.w * 4);
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, size.w, size.h, out.pixels.get(), size.w * 4);
   pixman_transform_t transform;
   pixman_transform_init_scale(&transform, pixman_double_to_fixed(static_cast<double>(kWidth) / size.w),
                               pixman_double_to_fixed(static_cast<double>(kHeight) / size.h));
@@ -67,7 +90,7 @@ void Pixman(benchmark::State& state) {
   pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
   for (auto _ : state) {
     pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, size.w, size.h);
-    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(out.pixels.get());
   }
   pixman_image_unref(src);
   pixman_image_unref(dst);
@@ -76,10 +99,14 @@ void Pixman(benchmark::State& state) {
 
 void WriteFloor(benchmark::State& state) {
   const Size size = kSizes[state.range(0)];
-  std::vector<uint32_t> out(static_cast<size_t>(size.w) * size.h);
+  Output out(size);
+  if (!out.pixels) {
+    state.SkipWithError("out of memory");
+    return;
+  }
   for (auto _ : state) {
-    std::memset(out.data(), 0x20, out.size() * 4);
-    benchmark::DoNotOptimize(out.data());
+    std::memset(out.pixels.get(), 0x20, static_cast<size_t>(size.w) * size.h * 4);
+    benchmark::DoNotOptimize(out.pixels.get());
   }
   state.SetLabel(std::to_string(size.w) + "x" + std::to_string(size.h));
 }

@@ -5,7 +5,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 
 namespace core {
@@ -559,18 +558,13 @@ void Scaler::Scale(const uint32_t* source, int sourcePitch, uint32_t* target, in
   scaledRow_[0] = scaledRow_[1] = -1;
   const ScalePath path = path_;
   auto* out = reinterpret_cast<uint8_t*>(target);
-  const uint8_t* previous = nullptr;
   for (int y = 0; y < height_; ++y, out += targetPitch) {
     const int row = rows_.index[y];
     const uint16_t weight = rows_.weight[y];
     auto* pixels = reinterpret_cast<uint32_t*>(out);
-    // Repeated rows (whole-factor enlargement) are copies of the one above.
-    if (previous && weight == 0 && rows_.weight[y - 1] == 0 && rows_.index[y - 1] == row) {
-      std::memcpy(out, previous, static_cast<size_t>(width_) * 4);
-      previous = out;
-      continue;
-    }
-    previous = out;
+    // A row repeated by the whole factor is rounded again from its 16-bit row, which is still
+    // in the cache, rather than copied from the output row above: that one went past the cache
+    // and would be read back from memory.
     const uint16_t* top = ScaledSourceRow(source, sourcePitch, row);
     if (weight == 0) {
       if (path == ScalePath::Avx512) RoundAvx512(top, width_, pixels);
