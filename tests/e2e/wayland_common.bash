@@ -9,8 +9,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.bash"
 
 readonly WESTON_SOCKET=lumora-e2e
-POINTER_LOCATE="$(dirname "$LUMORA")/tests/pointer_locate"
-readonly POINTER_LOCATE
+SCREEN_PROBE="$(dirname "$LUMORA")/tests/screen_probe"
+readonly SCREEN_PROBE
+[ -x "$SCREEN_PROBE" ] || fail "no screen probe at $SCREEN_PROBE (built with the tests)"
 WESTON_SCALE=1
 LUMORA_PID=""
 
@@ -32,9 +33,17 @@ wayland_cleanup() {
 }
 trap wayland_cleanup EXIT
 
-# As the common fail, with the end of weston's log too.
+# As the common fail, with the end of weston's log too, and the screen as it was saved beside
+# the program (tests/e2e-failures/<test>.png in the build folder).
 fail() {
   echo "FAIL: $*" >&2
+  if [ -n "${DISPLAY:-}" ]; then
+    local shots
+    shots="$(dirname "$LUMORA")/tests/e2e-failures"
+    mkdir -p "$shots" &&
+      import -window root "$shots/$(basename "$0" .sh).png" 2>/dev/null &&
+      echo "the screen at the failure: $shots/$(basename "$0" .sh).png" >&2
+  fi
   if [ -s "$SCRATCH/game.log" ]; then
     echo "--- program output ---" >&2
     cat "$SCRATCH/game.log" >&2
@@ -91,6 +100,7 @@ start_wayland_game() {
     "$LUMORA" >"$SCRATCH/game.log" 2>&1) &
   GAME_PID=$!
   GAME_STARTED_MS=$(now_ms)
+  POINTER_RESTING=""
   wait_until 10 "the program to start" test -s "$SCRATCH/lumora.pid"
   LUMORA_PID="$(cat "$SCRATCH/lumora.pid")"
   note "started lumora (pid $LUMORA_PID) on Wayland"
@@ -99,29 +109,48 @@ start_wayland_game() {
 # Percentage of one core the program itself used over the given seconds.
 game_cpu_percent() { cpu_percent "$LUMORA_PID" "$1"; }
 
-# The largest channel value in a screen rectangle (x, y, width, height in screen pixels), and
-# how many of its pixels are lit (grey level above a fifth of full), in thousandths.
-region_max() {
-  import -window root -crop "${3}x${4}+${1}+${2}" -depth 8 png:- 2>/dev/null |
-    convert - -format '%[fx:round(255*maxima)]' info:
-}
-lit_pixels() {
-  import -window root -crop "${3}x${4}+${1}+${2}" -depth 8 png:- 2>/dev/null |
-    convert - -colorspace Gray -threshold 20% -format '%[fx:round(1000*mean)]' info:
+# Screen reads through the probe, which asks the X server for just the pixels wanted, where
+# the common steps run ImageMagick's import over the whole screen for each.
+pixel() { "$SCREEN_PROBE" pixel "$1" "$2" 2>/dev/null || true; }
+
+# Counts over a screen rectangle (x, y, width, height in screen pixels): REGION_MAX, the
+# largest channel value; REGION_LIT, pixels with some channel above a fifth of full;
+# REGION_BRIGHT, pixels with every channel above 200; REGION_WHITE, every channel above 95 %.
+region_stats() {
+  local counts
+  counts="$("$SCREEN_PROBE" region "$@" 2>/dev/null)" || counts="-1 0 0 0"
+  read -r REGION_MAX REGION_LIT REGION_BRIGHT REGION_WHITE <<<"$counts"
 }
 
-# The picture is up and letterboxed: something lit inside it, and the bars on either side of
-# it (or above and below) black from end to end.
+# How many screen pixels of the picture rectangle (x, y, width, height in picture pixels) are
+# near white, as the common step of that name counts them.
+bright_pixels() {
+  local x y
+  x="$(screen_x "$1")"
+  y="$(screen_y "$2")"
+  region_stats "$x" "$y" $(($(screen_x $(($1 + $3))) - x)) $(($(screen_y $(($2 + $4))) - y))
+  echo "$REGION_BRIGHT"
+}
+
+# A screen rectangle is black from end to end.
+region_black() {
+  region_stats "$@"
+  [ "$REGION_MAX" -eq 0 ]
+}
+
+# The picture is up and letterboxed: something lit inside it (a thousandth of its pixels at
+# least), and the bars on either side of it (or above and below) black from end to end.
 picture_letterboxed() {
-  [ "$(lit_pixels "$PICTURE_X" "$PICTURE_Y" "$PICTURE_W" "$PICTURE_H")" -ge 1 ] || return 1
+  region_stats "$PICTURE_X" "$PICTURE_Y" "$PICTURE_W" "$PICTURE_H"
+  [ "$REGION_LIT" -ge $((PICTURE_W * PICTURE_H / 1000)) ] || return 1
   local bar_w=$((PICTURE_X - AREA_X)) bar_h=$((PICTURE_Y - AREA_Y))
   if [ "$bar_w" -gt 0 ]; then
-    [ "$(region_max "$AREA_X" "$AREA_Y" "$bar_w" "$SCREEN_H")" -eq 0 ] &&
-      [ "$(region_max $((PICTURE_X + PICTURE_W)) "$AREA_Y" "$bar_w" "$SCREEN_H")" -eq 0 ] || return 1
+    region_black "$AREA_X" "$AREA_Y" "$bar_w" "$SCREEN_H" &&
+      region_black $((PICTURE_X + PICTURE_W)) "$AREA_Y" "$bar_w" "$SCREEN_H" || return 1
   fi
   if [ "$bar_h" -gt 0 ]; then
-    [ "$(region_max "$AREA_X" "$AREA_Y" "$SCREEN_W" "$bar_h")" -eq 0 ] &&
-      [ "$(region_max "$AREA_X" $((PICTURE_Y + PICTURE_H)) "$SCREEN_W" "$bar_h")" -eq 0 ] || return 1
+    region_black "$AREA_X" "$AREA_Y" "$SCREEN_W" "$bar_h" &&
+      region_black "$AREA_X" $((PICTURE_Y + PICTURE_H)) "$SCREEN_W" "$bar_h" || return 1
   fi
   return 0
 }
@@ -135,7 +164,7 @@ menu_shown() { bars_black && x11_menu_shown; }
 # its dot found on the screen, less the dot's 8 pixels right of and below the pointer position.
 locate_pointer() {
   local found x100 y100
-  found="$("$POINTER_LOCATE" 2>/dev/null)" || return 1
+  found="$("$SCREEN_PROBE" pointer 2>/dev/null)" || return 1
   read -r x100 y100 _ <<<"$found"
   # Hundredths of a picture pixel, then rounded to the nearest pixel.
   x100=$(((x100 - 100 * PICTURE_X) * 1024 / PICTURE_W - 800))
@@ -143,6 +172,11 @@ locate_pointer() {
   POINTER_X=$(((x100 + (x100 < 0 ? -50 : 50)) / 100))
   POINTER_Y=$(((y100 + (y100 < 0 ? -50 : 50)) / 100))
 }
+
+# Set once the painted pointer's resting place is known (POINTER_X, POINTER_Y): it stays there
+# until the test moves the mouse, and steering starts from it without reading the screen
+# again. Anything else that could move it empties this.
+POINTER_RESTING=""
 
 # Locates the painted pointer once it has come to rest: within a pixel of the same place in two
 # screenshots in a row (the dot's rim blends with the clouds moving behind it, so its centre
@@ -153,6 +187,7 @@ locate_resting_pointer() {
   while [ "$(now_ms)" -lt "$deadline" ]; do
     if locate_pointer; then
       if [ -n "$last_x" ] && [ $(((POINTER_X - last_x) ** 2 + (POINTER_Y - last_y) ** 2)) -le 2 ]; then
+        POINTER_RESTING=1
         return 0
       fi
       last_x=$POINTER_X
@@ -195,7 +230,7 @@ steer_pointer_to() {
   local x="$1" y="$2" round ex ey mx my before_x before_y moved
   # Units of motion per 100 picture pixels, per axis.
   : "${STEER_UNITS_X:=100}" "${STEER_UNITS_Y:=100}"
-  locate_resting_pointer
+  [ -n "$POINTER_RESTING" ] || locate_resting_pointer
   for ((round = 1; round <= STEER_ROUNDS; round++)); do
     ex=$((x - POINTER_X))
     ey=$((y - POINTER_Y))
@@ -210,6 +245,7 @@ steer_pointer_to() {
     before_x=$POINTER_X
     before_y=$POINTER_Y
     [ -z "${STEER_TRACE:-}" ] || note "at ($POINTER_X, $POINTER_Y) for ($x, $y): move ($mx, $my)"
+    POINTER_RESTING=""
     move_in_steps "$mx" "$my"
     locate_resting_pointer
     # A long enough move that did not end at the picture's edge tells how far a unit goes.
@@ -242,6 +278,7 @@ wayland_click_on() {
 # Another Wayland client: a small window of weston's demonstration programs, which weston
 # activates (gives the keyboard focus) when it maps.
 start_other_wayland_client() {
+  POINTER_RESTING=""
   env -u DISPLAY weston-simple-shm >"$SCRATCH/other.log" 2>&1 &
   HELPER_PIDS+=($!)
 }
@@ -249,6 +286,7 @@ start_other_wayland_client() {
 # weston's window switcher: Super held, Tab pressed once, Super released activates the next
 # window in weston's order, minimized windows included (it restores them).
 weston_switch_window() {
+  POINTER_RESTING=""
   xdotool keydown super
   sleep 0.2
   xdotool key Tab

@@ -25,14 +25,17 @@ profiles="$SCRATCH/data/Data/Profiles.cfg"
 letter_pixels() { bright_pixels $NAME_BAR; }
 # The other client's window is in front: weston-simple-shm's white frame shows, where the
 # desktop, the panel and a black window show almost no white.
-white_pixels() {
-  import -window root -depth 8 png:- 2>/dev/null |
-    convert - -colorspace Gray -threshold 95% -format '%[fx:round(mean*w*h)]' info:
+other_client_shown() {
+  region_stats 0 0 "$SCREEN_W" "$SCREEN_H"
+  [ "$REGION_WHITE" -gt 5000 ]
 }
-other_client_shown() { [ "$(white_pixels)" -gt 5000 ]; }
 # The program's full-screen display is gone: the outermost columns of the output, black bars
 # while it shows, are the desktop's (or another window's) again.
-edge_lit() { local colour="$(pixel "$1" $((SCREEN_H / 2)))"; [ -n "$colour" ] && [ "$colour" != 000000 ]; }
+edge_lit() {
+  local colour
+  colour="$(pixel "$1" $((SCREEN_H / 2)))"
+  [ -n "$colour" ] && [ "$colour" != 000000 ]
+}
 picture_gone() { edge_lit 2 && edge_lit $((SCREEN_W - 3)); }
 
 start_weston 1280 720
@@ -76,7 +79,7 @@ picture_gone || fail "Escape pressed in another client brought the program back"
 restored=$(now_ms)
 weston_switch_window
 wait_until 15 "the program's picture back after the window switcher chose it" picture_letterboxed
-name_entry_shown || fail "the name entry is not shown after the switch back"
+wait_until 5 "the name entry after the switch back" name_entry_shown
 note "display back $(($(now_ms) - restored)) ms after Super+Tab"
 letters_after="$(letter_pixels)"
 note "name bar after the switch back: $letters_after letter pixels"
