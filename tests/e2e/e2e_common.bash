@@ -4,6 +4,16 @@
 
 set -euo pipefail
 
+# The test runs in a session bus of its own, which the window manager, the program and every
+# helper share as the programs of a desktop session share theirs. Without one, SDL and the
+# window manager would start a bus through D-Bus's autolaunch wherever dbus-x11 is installed,
+# which writes ~/.dbus into HOME and leaves a daemon behind. The script starts itself again
+# inside dbus-run-session, which ends the bus when the script ends.
+if [ "${LUMORA_E2E_SESSION_BUS:-}" != own ]; then
+  LUMORA_E2E_SESSION_BUS=own exec dbus-run-session -- bash "$0" "$@"
+fi
+unset LUMORA_E2E_SESSION_BUS
+
 readonly GAME_TITLE="Lumora: Veydrin"
 # The tests check the window class and app id the program chooses itself.
 unset SDL_VIDEO_X11_WMCLASS SDL_VIDEO_WAYLAND_WMCLASS SDL_APP_ID
