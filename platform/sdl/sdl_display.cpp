@@ -145,8 +145,12 @@ bool PresentThroughSurface(bool paced) {
   StopDrawingInSurface();
   const core::ScreenRect& target = display.target;
   if (!sdl::WritePicture(surface, target, fresh, PictureInto, display.converted)) return false;
-  // Only the picture changes from frame to frame; the bars stay as they were painted.
-  const SDL_Rect changed{target.x, target.y, target.w, target.h};
+  // Only the picture's rows change from frame to frame; bars above and below it stay as they
+  // were painted. The rows go over whole, bars beside the picture included: an X server copies
+  // an update spanning whole rows of the shared image as one plain memory copy per row, and
+  // part of a row through a slower general blit (measured in Xvfb at 1920 x 1080: 4.6% of a
+  // core for the whole rows, 7.5% for the picture alone).
+  const SDL_Rect changed{0, target.y, surface->w, target.h};
   if (paced) AwaitRefresh();
   const bool shown = fresh || target.w <= 0 || target.h <= 0
                          ? SDL_UpdateWindowSurface(display.window) == 0
