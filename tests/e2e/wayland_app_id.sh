@@ -36,8 +36,7 @@ for entry in "${cases[@]}"; do
   fi
   note "${setting:-nothing set}: app id $set_ids"
   game_running || fail "the program ended after showing its window"
-  kill "$LUMORA_PID"
+  kill "$GAME_PID"
   wait "$GAME_PID" 2>/dev/null || true
   GAME_PID=""
-  LUMORA_PID=""
 done

@@ -1,7 +1,7 @@
 # Shared steps of the end-to-end tests under Wayland: weston nested in a private Xvfb (its X11
-# back end, pixman renderer), the real program on SDL's Wayland driver inside its own session
-# bus as a desktop session runs it, screenshots of the Xvfb (which shows weston's output) and
-# input through xdotool into the Xvfb, which weston passes on to its focused client.
+# back end, pixman renderer), the real program on SDL's Wayland driver (both in the test's
+# session bus, which the common steps set up), screenshots of the Xvfb (which shows weston's
+# output) and input through xdotool into the Xvfb, which weston passes on to its focused client.
 # Sourced by tests/e2e/wayland_*.sh, which are run as: bash <script> <path-to-lumora> <repo-root>.
 #
 # weston's headless back end is not used: SDL 2.26's Wayland start-up crashes on it.
@@ -13,25 +13,6 @@ SCREEN_PROBE="$(dirname "$LUMORA")/tests/screen_probe"
 readonly SCREEN_PROBE
 [ -x "$SCREEN_PROBE" ] || fail "no screen probe at $SCREEN_PROBE (built with the tests)"
 WESTON_SCALE=1
-LUMORA_PID=""
-
-# The program runs under dbus-run-session: GAME_PID is that wrapper, which ends with the
-# program's exit code; LUMORA_PID is the program itself. The program goes first, so that the
-# wrapper can take its bus down, then everything the common cleanup ends.
-wayland_cleanup() {
-  if [ -n "$LUMORA_PID" ]; then
-    kill "$LUMORA_PID" 2>/dev/null || true
-  fi
-  if [ -n "$GAME_PID" ]; then
-    local waited=0
-    while kill -0 "$GAME_PID" 2>/dev/null && [ "$waited" -lt 30 ]; do
-      sleep 0.1
-      waited=$((waited + 1))
-    done
-  fi
-  cleanup
-}
-trap wayland_cleanup EXIT
 
 # As the common fail, with the end of weston's log too, and the screen as it was saved beside
 # the program (tests/e2e-failures/<test>.png in the build folder).
@@ -88,26 +69,18 @@ desktop_drawn() {
 }
 
 # Starts the program on SDL's Wayland driver, as start_game does under X11 (a scratch copy of
-# data/ as its working directory, sound to a file), inside its own session bus; arguments of
-# the form NAME=value are added to its environment.
+# data/ as its working directory, sound to a file); arguments of the form NAME=value are added
+# to its environment.
 start_wayland_game() {
   [ -d "$SCRATCH/data" ] || cp -r "$REPO/data" "$SCRATCH/data"
-  rm -f "$SCRATCH/lumora.pid"
   (cd "$SCRATCH/data" && exec env -u DISPLAY WAYLAND_DISPLAY="$WESTON_SOCKET" \
     SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$SCRATCH/audio.raw" \
-    "$@" \
-    dbus-run-session -- bash -c 'echo $$ >"$1" && exec "$2"' lumora "$SCRATCH/lumora.pid" \
-    "$LUMORA" >"$SCRATCH/game.log" 2>&1) &
+    "$@" "$LUMORA" >"$SCRATCH/game.log" 2>&1) &
   GAME_PID=$!
   GAME_STARTED_MS=$(now_ms)
   POINTER_RESTING=""
-  wait_until 10 "the program to start" test -s "$SCRATCH/lumora.pid"
-  LUMORA_PID="$(cat "$SCRATCH/lumora.pid")"
-  note "started lumora (pid $LUMORA_PID) on Wayland"
+  note "started lumora (pid $GAME_PID) on Wayland"
 }
-
-# Percentage of one core the program itself used over the given seconds.
-game_cpu_percent() { cpu_percent "$LUMORA_PID" "$1"; }
 
 # Screen reads through the probe, which asks the X server for just the pixels wanted, where
 # the common steps run ImageMagick's import over the whole screen for each.

@@ -29,7 +29,7 @@ name_entry_gone || fail "the letter keys show in the menu"
 if compgen -G "/dev/dri/renderD*" >/dev/null; then
   note "a render node is present: the program may use OpenGL"
 else
-  stack="$(graphics_stack "$LUMORA_PID")"
+  stack="$(graphics_stack "$GAME_PID")"
   [ -z "$stack" ] || fail "the program mapped an OpenGL stack without a graphics processor: $stack"
 fi
 locate_resting_pointer

@@ -68,7 +68,7 @@ for ((tries = 0; tries < 3; tries++)); do
 done
 other_client_shown || fail "the other client did not come to the front"
 note "the other client in front after $tries press(es) of Super+Tab"
-cpu="$(game_cpu_percent 3)"
+cpu="$(cpu_percent "$GAME_PID" 3)"
 note "CPU while suspended: ${cpu}%"
 [ "$cpu" -lt 5 ] || fail "the suspended program takes ${cpu}% of a core"
 press_escape
