@@ -172,10 +172,12 @@ locate_resting_pointer() {
 }
 
 # Moves the X pointer by (dx, dy) in one xdotool call, in steps of at most 4 pixels, the last
-# one always (1, 1). Relative motion through the nested compositor does not arrive one picture
-# pixel per unit: each step also carries back the one before it, twice its own size less the
-# previous. Over a run of steps that leaves the run's total plus its last step less the step
-# before the run; with every run ending on the same step those cancel.
+# one always (1, 1). Relative motion through the nested compositor does not always arrive one
+# picture pixel per unit: until weston engages the pointer lock (at the first click), each
+# move came out twice its size less the move before it (40, 40, 100 gave 80, 40, 160). Over a
+# run of steps that leaves the run's total plus its last step less the step before the run;
+# with every run ending on the same step those cancel, and with one unit per pixel nothing
+# changes.
 move_in_steps() {
   local dx=$(($1 - 1)) dy=$(($2 - 1)) steps i px=0 py=0 nx ny args=()
   local ax=$((dx < 0 ? -dx : dx)) ay=$((dy < 0 ? -dy : dy))
@@ -257,7 +259,8 @@ start_other_wayland_client() {
 }
 
 # weston's window switcher: Super held, Tab pressed once, Super released activates the next
-# window in weston's order, minimized windows included (it restores them).
+# window in weston's order. It passes over minimized windows, and weston has no task bar: a
+# window minimized there cannot be brought back by the player.
 weston_switch_window() {
   POINTER_RESTING=""
   xdotool keydown super
