@@ -155,9 +155,14 @@ void OnDesktopWindowEvent(const SDL_WindowEvent& event) {
     // A minimized window is unmapped: being shown again counts as a restore, also for window
     // managers that never report the restore itself. Exposures and focus changes do not: under
     // metacity those of the window's brief first showing can still arrive after the minimize.
+    case SDL_WINDOWEVENT_SHOWN:
+      // A window manager that marks the window hidden (_NET_WM_STATE_HIDDEN) reports the
+      // restore itself; a late map of its own minimize (metacity under load) is not one.
+      if (IsMinimized(*slot)) break;
+      slot->minimized = false;
+      break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_SHOWN:
       slot->minimized = false;
       break;
     default:
