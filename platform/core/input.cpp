@@ -1,16 +1,71 @@
 // Input snapshots and edges shared by both backends: the seen-down marks behind KeyReleased,
 // the relative mouse accumulated and clamped to the display, and the button state.
+//
+// Keys and gamepads reach the game through the same three things the mouse and Escape give
+// it: pointer motion, the left button and the Escape release edge. The d-pad and the keys that
+// navigate move the pointer onto the scene's elements (as the frames' hit tests name them),
+// Space, Enter and the pad's south button hold the left button, typed letters, Backspace and
+// Enter in the name entry move the pointer onto the grid's key, the erase key or the save key
+// and click it, one press and release over the following frames. Where there is no pointer
+// (the intro), Space and Enter stand for Escape.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <vector>
 
 #include "platform/core/display_state.h"
 #include "platform/core/input_events.h"
+#include "platform/core/pointer_targets.h"
 #include "platform/display.h"
 #include "platform/input.h"
 
 namespace {
 
 constexpr int kButtonCount = 8;
+
+// A press of the left button made by a key or a pad button is held down for at least this
+// many polls, so that a tap shorter than a frame still becomes a click.
+constexpr int kPressPolls = 2;
+
+// Presses, steps and typed keys waiting to be played out; more are dropped (a pasted text).
+constexpr size_t kQueueLimit = 32;
+
+// The left stick: a dead zone around the middle, then a speed that grows with the square of
+// the tilt up to 17 pixels a frame, about a second across the 1024-pixel screen at 60 frames
+// a second.
+constexpr double kStickDeadZone = 8000.0;
+constexpr double kStickFullTilt = 32767.0;
+constexpr double kStickFullSpeed = 17.0;
+
+using Source = long long;  // a key number, or a pad's button
+
+enum class Role { Select, Confirm };  // Space and the south button; Enter and Start
+
+struct Action {
+  enum Kind { Navigate, Letter, Erase, Save, Press } kind;
+  core::Step step = core::Step::Next;  // Navigate
+  int letter = 0;                      // Letter: key index 0..51
+  Source source = 0;                   // Press: the key or button
+  Role role = Role::Select;            // Press
+  bool released = false;               // Press: let go before it was played
+  uint64_t arrived = 0;                // keyboard polls made before it arrived
+};
+
+// A key or pad button holding the left button.
+struct Hold {
+  Source source;
+  bool released;
+  int polls;
+};
+
+struct Pad {
+  int id;
+  std::array<bool, core::kPadButtonCount> down{};
+  int stickX = 0;
+  int stickY = 0;
+};
 
 struct InputState {
   bool keyboardReady = false;  // InitKeyboard succeeded
@@ -26,6 +81,35 @@ struct InputState {
   long long pendingDy = 0;
   int x = 0;
   int y = 0;
+
+  // Frames without a pointer: a keyboard poll with no mouse poll after it. Until a scene polls
+  // the mouse, Space, Enter and the pad's south button and Start count as Escape.
+  uint64_t keyboardPolls = 0;
+  bool mousePolledSinceKeyboard = false;
+  bool pointerless = true;
+  bool realEscape = false;          // Escape or a pad's east button, at the latest snapshot
+  bool realEscapeBefore = false;    // the same at the snapshot before
+  bool escapeWithdrawn = false;     // a pad holding Escape went away since the last snapshot
+  bool escapeLetGo = false;         // an Escape source was released since the last snapshot
+  bool escapeReleasedInFrame = false;  // the latest snapshot saw Escape come up
+
+  // The left button as the scenes saw it at the last mouse poll, and whether the elements of
+  // the frame since then may belong to a scene that ended with that frame (a click or Escape
+  // came up in it).
+  bool leftDown = false;
+  bool sceneMayHaveEnded = false;
+
+  std::deque<Action> queue;
+  std::vector<Hold> holds;
+  struct {
+    bool active = false;
+    int polls = 0;
+  } click;  // a click played out for a typed key
+  bool textFromRepeat = false;  // the latest key press was an automatic repeat
+
+  std::vector<Pad> pads;
+  double stickCarryX = 0.0;
+  double stickCarryY = 0.0;
 };
 
 InputState input;
@@ -33,12 +117,267 @@ InputState input;
 bool ValidKey(int key) { return key >= 0 && key < core::kKeyCount; }
 bool ValidButton(int button) { return button >= 1 && button <= kButtonCount; }
 
+Source PadSource(int pad, core::PadButton button) {
+  return core::kKeyCount + (static_cast<Source>(static_cast<uint32_t>(pad)) << 3) +
+         static_cast<Source>(button);
+}
+
+Pad* FindPad(int id) {
+  for (auto& pad : input.pads)
+    if (pad.id == id) return &pad;
+  return nullptr;
+}
+
+Pad& PadOf(int id) {
+  if (Pad* pad = FindPad(id)) return *pad;
+  input.pads.push_back(Pad{id});
+  return input.pads.back();
+}
+
+bool PadDown(const Pad& pad, core::PadButton button) {
+  return pad.down[static_cast<size_t>(button)];
+}
+
+bool AnyPadDown(core::PadButton button) {
+  return std::any_of(input.pads.begin(), input.pads.end(),
+                     [&](const Pad& pad) { return PadDown(pad, button); });
+}
+
+bool KeyDown(int key) { return input.pendingKeys[static_cast<size_t>(key)]; }
+
+// Escape's own sources: the key and the pads' east buttons.
+bool RealEscapeDown() { return KeyDown(kKeyEscape) || AnyPadDown(core::PadButton::East); }
+
+// The keys and buttons that press the left button, or stand for Escape where there is no
+// pointer.
+bool PressSourceDown() {
+  return KeyDown(core::kKeySpace) || KeyDown(core::kKeyEnter) || KeyDown(core::kKeyPadEnter) ||
+         AnyPadDown(core::PadButton::South) || AnyPadDown(core::PadButton::Start);
+}
+
+void Enqueue(Action action) {
+  if (!IsDisplayActive() || input.queue.size() >= kQueueLimit) return;
+  action.arrived = input.keyboardPolls;
+  input.queue.push_back(action);
+}
+
+void Navigate(core::Step step) { Enqueue(Action{Action::Navigate, step}); }
+
+void Press(Source source, Role role) {
+  Action action{Action::Press};
+  action.source = source;
+  action.role = role;
+  Enqueue(action);
+}
+
+// The press of `source` that is being played or waits to be: it is let go.
+void LetGo(Source source) {
+  for (auto& hold : input.holds) {
+    if (hold.source == source && !hold.released) {
+      hold.released = true;
+      return;
+    }
+  }
+  for (auto& action : input.queue) {
+    if (action.kind == Action::Press && action.source == source && !action.released) {
+      action.released = true;
+      return;
+    }
+  }
+}
+
+// A key or pad button that presses the left button went down or up.
+void PressSourceChanged(Source source, Role role, bool down, bool genuine) {
+  if (down) {
+    Press(source, role);
+    return;
+  }
+  LetGo(source);
+  // Where it stood for Escape, letting it go is an Escape release.
+  if (genuine && input.pointerless) input.escapeLetGo = true;
+}
+
+// Keeps KeyReleased from reporting an Escape that only a withdrawn source held: the seen-down
+// mark is dropped when Escape is up in the snapshot without any source having been let go.
+void DropWithdrawnEscape() {
+  auto escape = static_cast<size_t>(kKeyEscape);
+  if (!input.snapshotKeys[escape] && input.seenDown[escape] && input.escapeWithdrawn &&
+      !input.escapeLetGo)
+    input.seenDown[escape] = false;
+}
+
+// The first mouse poll after frames without a pointer: what was pressed or typed before the
+// latest keyboard poll belonged to them and is dropped; keys that stood for Escape there stop
+// doing so, and an Escape that only they held is not reported as released.
+void BeginPointerFrames() {
+  std::erase_if(input.queue,
+                [](const Action& a) { return a.arrived + 1 < input.keyboardPolls; });
+  auto escape = static_cast<size_t>(kKeyEscape);
+  if (!input.keyboardReadable) return;
+  const bool wasDown = input.snapshotKeys[escape];
+  input.snapshotKeys[escape] = input.realEscape;
+  if (!input.realEscape && input.seenDown[escape] && !input.realEscapeBefore)
+    input.seenDown[escape] = false;
+  if (wasDown && !input.realEscape) input.escapeReleasedInFrame = true;
+}
+
+// Pixels the sticks move the pointer by in this frame; fractions carry over to later frames.
+void StickMotion(long long& dx, long long& dy) {
+  double vx = 0.0;
+  double vy = 0.0;
+  for (const auto& pad : input.pads) {
+    const double sx = pad.stickX;
+    const double sy = pad.stickY;
+    const double tilt = std::min(std::hypot(sx, sy), kStickFullTilt);
+    if (tilt <= kStickDeadZone) continue;
+    const double t = (tilt - kStickDeadZone) / (kStickFullTilt - kStickDeadZone);
+    const double speed = kStickFullSpeed * t * t;
+    const double length = std::hypot(sx, sy);
+    vx += sx / length * speed;
+    vy += sy / length * speed;
+  }
+  if (vx == 0.0 && vy == 0.0) {
+    input.stickCarryX = input.stickCarryY = 0.0;
+    return;
+  }
+  input.stickCarryX += vx;
+  input.stickCarryY += vy;
+  const double wholeX = std::trunc(input.stickCarryX);
+  const double wholeY = std::trunc(input.stickCarryY);
+  input.stickCarryX -= wholeX;
+  input.stickCarryY -= wholeY;
+  dx += static_cast<long long>(wholeX);
+  dy += static_cast<long long>(wholeY);
+}
+
+void PlacePointer(long long x, long long y) {
+  input.x = static_cast<int>(std::clamp<long long>(x, 0, core::kScreenWidth - 1));
+  input.y = static_cast<int>(std::clamp<long long>(y, 0, core::kScreenHeight - 1));
+}
+
+// Whether the left button is in use otherwise, so that a typed key cannot click yet.
+bool LeftButtonBusy() {
+  return input.leftDown || input.pendingButtons[0] || !input.holds.empty();
+}
+
+// Plays out what waits, in order, as far as it can in this poll: steps move the pointer,
+// presses hold the left button, typed keys move the pointer onto their element and start a
+// click there. `frame` holds the elements of the frame before; its order and geometry are
+// those of the scene on screen only when no scene can have ended with that frame.
+void PlayQueue(const core::PointerFrame& frame) {
+  if (input.sceneMayHaveEnded || frame.elements.empty()) return;
+  int at = frame.hovered;
+  while (!input.queue.empty() && !input.click.active) {
+    Action& action = input.queue.front();
+    std::optional<int> target;
+    switch (action.kind) {
+      case Action::Navigate: {
+        const int dotX = input.x + frame.pointerWidth / 2;
+        const int dotY = input.y + frame.pointerHeight / 2;
+        if (auto to = core::StepFrom(frame, at, action.step, dotX, dotY)) {
+          int x = 0;
+          int y = 0;
+          core::PointerOnElement(frame, *to, x, y);
+          PlacePointer(x, y);
+          at = *to;
+        }
+        input.queue.pop_front();
+        continue;
+      }
+      case Action::Press:
+        // Enter in the name entry is its save key.
+        if (action.role == Role::Confirm && core::HasLetterKeys(frame)) {
+          action.kind = Action::Save;
+          continue;
+        }
+        input.holds.push_back(Hold{action.source, action.released, 0});
+        input.queue.pop_front();
+        continue;
+      case Action::Letter: target = core::FindLetterKey(frame, action.letter); break;
+      case Action::Erase: target = core::FindEraseKey(frame); break;
+      case Action::Save: target = core::FindSaveKey(frame); break;
+    }
+    if (LeftButtonBusy()) return;
+    input.queue.pop_front();
+    if (!target) continue;  // not in this scene, or not shown now
+    int x = 0;
+    int y = 0;
+    core::PointerOnElement(frame, *target, x, y);
+    PlacePointer(x, y);
+    input.click.active = true;
+    input.click.polls = 0;
+    return;
+  }
+}
+
+// The left button from the keys, pad buttons and typed keys at this poll.
+bool OtherSourcesDown() {
+  bool down = false;
+  for (auto& hold : input.holds) {
+    hold.polls += 1;
+    down = down || !hold.released || hold.polls <= kPressPolls;
+  }
+  std::erase_if(input.holds, [](const Hold& h) { return h.released && h.polls > kPressPolls; });
+  if (input.click.active) {
+    if (input.click.polls < kPressPolls) {
+      ++input.click.polls;
+      down = true;
+    } else {
+      input.click.active = false;  // released in this poll: the click
+    }
+  }
+  return down;
+}
+
 }  // namespace
 
 namespace core {
 
-void OnKeyEvent(int key, bool down) {
-  if (ValidKey(key)) input.pendingKeys[static_cast<size_t>(key)] = down;
+void OnKeyEvent(int key, bool down, bool repeat) {
+  if (down) input.textFromRepeat = repeat;
+  // A repeat tells nothing new about a key held since its press; a key held through a switch
+  // away is not down for the game afterwards, and its repeats do not make it so.
+  if (repeat || key == kKeyOther || !ValidKey(key)) return;
+  const bool wasDown = KeyDown(key);
+  input.pendingKeys[static_cast<size_t>(key)] = down;
+  if (key == kKeyEscape) {
+    if (wasDown && !down) input.escapeLetGo = true;
+    return;
+  }
+  if (down == wasDown) return;
+  switch (key) {
+    case kKeySpace: PressSourceChanged(key, Role::Select, down, true); return;
+    case kKeyEnter:
+    case kKeyPadEnter: PressSourceChanged(key, Role::Confirm, down, true); return;
+    default: break;
+  }
+  if (!down) return;
+  const bool shift = KeyDown(kKeyLeftShift) || KeyDown(kKeyRightShift);
+  switch (key) {
+    case kKeyTab: Navigate(shift ? Step::Previous : Step::Next); break;
+    case kKeyLeft: Navigate(Step::Previous); break;
+    case kKeyRight: Navigate(Step::Next); break;
+    case kKeyUp: Navigate(Step::Up); break;
+    case kKeyDown: Navigate(Step::Down); break;
+    case kKeyBackspace: Enqueue(Action{Action::Erase}); break;
+    default: break;
+  }
+}
+
+void OnTextInput(std::string_view utf8) {
+  const bool repeat = input.textFromRepeat;
+  input.textFromRepeat = false;
+  if (repeat) return;
+  // Bytes of multi-byte characters are all 0x80 or above, never an ASCII letter.
+  for (char c : utf8) {
+    int k = -1;
+    if (c >= 'A' && c <= 'Z') k = c - 'A';
+    if (c >= 'a' && c <= 'z') k = kLetterKeys / 2 + (c - 'a');
+    if (k < 0) continue;
+    Action action{Action::Letter};
+    action.letter = k;
+    Enqueue(action);
+  }
 }
 
 void OnMouseMotion(int dx, int dy) {
@@ -55,10 +394,70 @@ void OnMouseButton(int button, bool down) {
   if (ValidButton(button)) input.pendingButtons[static_cast<size_t>(button - 1)] = down;
 }
 
+void OnPadButton(int pad, PadButton button, bool down) {
+  Pad& state = PadOf(pad);
+  bool& held = state.down[static_cast<size_t>(button)];
+  // A press while the game is not on screen is not the game's; releases always count.
+  if (down == held || (down && !IsDisplayActive())) return;
+  held = down;
+  const Source source = PadSource(pad, button);
+  switch (button) {
+    case PadButton::South: PressSourceChanged(source, Role::Select, down, true); break;
+    case PadButton::Start: PressSourceChanged(source, Role::Confirm, down, true); break;
+    case PadButton::East:
+      if (!down) input.escapeLetGo = true;
+      break;
+    case PadButton::DpadUp:
+      if (down) Navigate(Step::Up);
+      break;
+    case PadButton::DpadDown:
+      if (down) Navigate(Step::Down);
+      break;
+    case PadButton::DpadLeft:
+      if (down) Navigate(Step::Previous);
+      break;
+    case PadButton::DpadRight:
+      if (down) Navigate(Step::Next);
+      break;
+  }
+}
+
+void OnPadAxis(int pad, PadAxis axis, int value) {
+  Pad& state = PadOf(pad);
+  // A stick tilted while the game is away counts as resting until it moves on screen.
+  const int v = IsDisplayActive() ? std::clamp(value, -32768, 32767) : 0;
+  (axis == PadAxis::LeftX ? state.stickX : state.stickY) = v;
+}
+
+void OnPadRemoved(int pad) {
+  Pad* state = FindPad(pad);
+  if (state == nullptr) return;
+  // Letting go of what the pad held: a held south button or Start releases the left button,
+  // as letting go of them would; none of them is reported as Escape.
+  for (PadButton button : {PadButton::South, PadButton::Start, PadButton::East}) {
+    if (!PadDown(*state, button)) continue;
+    state->down[static_cast<size_t>(button)] = false;
+    LetGo(PadSource(pad, button));
+    input.escapeWithdrawn = true;
+  }
+  std::erase_if(input.pads, [&](const Pad& p) { return p.id == pad; });
+}
+
 void OnInputLost() {
+  // Escape held at the switch is released as the key itself would be (its release after the
+  // return is reported, as before); everything else pressed or typed is dropped.
+  if (RealEscapeDown() || (input.pointerless && PressSourceDown())) input.escapeLetGo = true;
   input.pendingKeys.fill(false);
   input.pendingButtons.fill(false);
   input.pendingDx = input.pendingDy = 0;
+  input.queue.clear();
+  input.holds.clear();
+  input.click.active = false;
+  input.textFromRepeat = false;
+  for (auto& pad : input.pads) {
+    pad.down.fill(false);
+    pad.stickX = pad.stickY = 0;
+  }
 }
 
 void OnDisplayOpenChanged(bool open) {
@@ -78,14 +477,28 @@ void ResetInput() {
   input = InputState{};
   input.keyboardReady = keyboardReady;
   input.mouseReady = mouseReady;
+  ResetPointerFrames();
 }
 
 }  // namespace core
 
 
 void PollKeyboard() {
+  ++input.keyboardPolls;
+  // Cleared only once a mouse poll finds the display active and ends the frames without one.
+  if (!input.mousePolledSinceKeyboard) input.pointerless = true;
+  input.mousePolledSinceKeyboard = false;
   input.keyboardReadable = input.keyboardReady && IsDisplayActive();
-  if (input.keyboardReadable) input.snapshotKeys = input.pendingKeys;
+  if (!input.keyboardReadable) return;
+  const auto escape = static_cast<size_t>(kKeyEscape);
+  const bool escapeBefore = input.snapshotKeys[escape];
+  input.snapshotKeys = input.pendingKeys;
+  input.realEscapeBefore = input.realEscape;
+  input.realEscape = RealEscapeDown();
+  input.snapshotKeys[escape] = input.realEscape || (input.pointerless && PressSourceDown());
+  DropWithdrawnEscape();
+  input.escapeWithdrawn = input.escapeLetGo = false;
+  input.escapeReleasedInFrame = escapeBefore && !input.snapshotKeys[escape];
 }
 
 bool KeyReleased(int key) {
@@ -103,6 +516,9 @@ bool KeyReleased(int key) {
 }
 
 void PollMouse() {
+  input.mousePolledSinceKeyboard = true;
+  // The elements tested since the previous mouse poll: those of the frame before.
+  const core::PointerFrame& frame = core::StartPointerFrame();
   if (!input.mouseReady) return;
   if (!IsDisplayActive()) {
     if (input.mouseCaptured) {
@@ -117,12 +533,26 @@ void PollMouse() {
     input.pendingDx = input.pendingDy = 0;
     BackendSetMouseCaptured(true);
   }
-  long long nx = input.x + input.pendingDx;
-  long long ny = input.y + input.pendingDy;
-  input.x = static_cast<int>(std::clamp<long long>(nx, 0, core::kScreenWidth - 1));
-  input.y = static_cast<int>(std::clamp<long long>(ny, 0, core::kScreenHeight - 1));
-  input.pendingDx = input.pendingDy = 0;
+  if (input.pointerless) {
+    BeginPointerFrames();
+    input.pointerless = false;
+  }
+  // While a typed key's click is played the pointer stays on its element; the mouse's motion
+  // waits until the click is over.
+  if (!input.click.active) {
+    long long dx = input.pendingDx;
+    long long dy = input.pendingDy;
+    StickMotion(dx, dy);
+    PlacePointer(input.x + dx, input.y + dy);
+    input.pendingDx = input.pendingDy = 0;
+  }
+  PlayQueue(frame);
   input.snapshotButtons = input.pendingButtons;
+  const bool otherDown = OtherSourcesDown();
+  input.snapshotButtons[0] = input.snapshotButtons[0] || otherDown;
+  const bool leftDown = input.snapshotButtons[0];
+  input.sceneMayHaveEnded = (input.leftDown && !leftDown) || input.escapeReleasedInFrame;
+  input.leftDown = leftDown;
 }
 
 int MouseX() { return input.x; }

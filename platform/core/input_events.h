@@ -2,14 +2,53 @@
 // Backends call these only while processing window events (PresentFrame, WaitWindowEvent).
 #pragma once
 
+#include <string_view>
+
 namespace core {
 
 // Number of key codes kept; codes follow the PC scan-code numbering (Escape = 1).
 constexpr int kKeyCount = 256;
 
-void OnKeyEvent(int key, bool down);
+// The keys besides Escape that move, press or type for the player (scan-code numbers as
+// DirectInput gives them; the arrows and the keypad's Enter are the extended codes).
+constexpr int kKeyBackspace = 14;
+constexpr int kKeyTab = 15;
+constexpr int kKeyEnter = 28;
+constexpr int kKeyLeftShift = 42;
+constexpr int kKeyRightShift = 54;
+constexpr int kKeySpace = 57;
+constexpr int kKeyPadEnter = 156;
+constexpr int kKeyUp = 200;
+constexpr int kKeyLeft = 203;
+constexpr int kKeyRight = 205;
+constexpr int kKeyDown = 208;
+// Any other key: only whether its press was an automatic repeat counts (see OnTextInput).
+constexpr int kKeyOther = 0;
+
+// A key went down or up. `repeat` marks the system's automatic repeats of a held key, which
+// act on nothing: every key acts once per press.
+void OnKeyEvent(int key, bool down, bool repeat = false);
+
+// Text typed with the keyboard layout and input method in use (UTF-8). Its letters A..Z and
+// a..z, in order, are the name entry's letter keys; everything else is ignored. Text that
+// follows a repeated key press is that key's repeat and is dropped.
+void OnTextInput(std::string_view utf8);
+
 void OnMouseMotion(int dx, int dy);
 void OnMouseButton(int button, bool down);
+
+// Gamepads, each known by an id its backend chooses, with the buttons and the stick the game
+// reads: south (A / Cross) is the left button, east (B / Circle) Escape, Start Enter, the
+// d-pad the arrow keys; the left stick moves the pointer.
+enum class PadButton { South, East, Start, DpadUp, DpadDown, DpadLeft, DpadRight };
+enum class PadAxis { LeftX, LeftY };
+constexpr int kPadButtonCount = 7;
+
+void OnPadButton(int pad, PadButton button, bool down);
+// An axis of the left stick, -32768 (left, up) to 32767 (right, down).
+void OnPadAxis(int pad, PadAxis axis, int value);
+// The pad was unplugged: what it held is let go of without acting as Escape.
+void OnPadRemoved(int pad);
 
 // Drops held keys and buttons, as when the window loses the keyboard and mouse.
 void OnInputLost();

@@ -7,6 +7,7 @@
 #include "platform/core/compositor.h"
 #include "platform/core/display_state.h"
 #include "platform/core/png_decode.h"
+#include "platform/core/pointer_targets.h"
 #include "platform/core/sprite_store.h"
 #include "platform/display.h"
 #include "platform/sprites.h"
@@ -258,20 +259,34 @@ void DrawQuad(int quadId, int x, int y, int alpha) {
 
 void EndQuadBatch() { core::CloseQuadBatch(); }
 
+namespace {
+
+// The pixel test of SpritesOverlap on two sprites that exist.
+bool Overlap(const Sprite& a, int xA, int yA, const Sprite& b, int xB, int yB) {
+  // 64-bit edges: positions near the int limits must not wrap.
+  const int64_t left = std::max<int64_t>(xA, xB);
+  const int64_t right = std::min<int64_t>(int64_t{xA} + a.width, int64_t{xB} + b.width);
+  const int64_t top = std::max<int64_t>(yA, yB);
+  const int64_t bottom = std::min<int64_t>(int64_t{yA} + a.height, int64_t{yB} + b.height);
+  if (left >= right || top >= bottom) return false;
+  for (int64_t y = top; y < bottom; ++y)
+    for (int64_t x = left; x < right; ++x)
+      if (core::Solid(a, x - xA, y - yA) && core::Solid(b, x - xB, y - yB)) return true;
+  return false;
+}
+
+}  // namespace
+
 int SpritesOverlap(int spriteA, int xA, int yA, int spriteB, int xB, int yB) {
   const Sprite* a = core::FindSprite(spriteA);
   const Sprite* b = core::FindSprite(spriteB);
   if (a == nullptr || b == nullptr) return 0;
-  // 64-bit edges: positions near the int limits must not wrap.
-  const int64_t left = std::max<int64_t>(xA, xB);
-  const int64_t right = std::min<int64_t>(int64_t{xA} + a->width, int64_t{xB} + b->width);
-  const int64_t top = std::max<int64_t>(yA, yB);
-  const int64_t bottom = std::min<int64_t>(int64_t{yA} + a->height, int64_t{yB} + b->height);
-  if (left >= right || top >= bottom) return 0;
-  for (int64_t y = top; y < bottom; ++y)
-    for (int64_t x = left; x < right; ++x)
-      if (core::Solid(*a, x - xA, y - yA) && core::Solid(*b, x - xB, y - yB)) return 1;
-  return 0;
+  const bool hit = Overlap(*a, xA, yA, *b, xB, yB);
+  // The scenes test the pointer against each clickable element: keys and the gamepad move the
+  // pointer among the elements these tests name.
+  core::NoteHitTest(spriteA, xA, yA, a->width, a->height, spriteB, xB, yB, b->width, b->height,
+                    hit);
+  return hit ? 1 : 0;
 }
 
 void FreeAllQuads() {

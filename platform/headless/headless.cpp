@@ -61,6 +61,10 @@ bool IsInput(EventKind kind) {
     case EventKind::ButtonUp:
     case EventKind::EscDown:
     case EventKind::EscUp:
+    case EventKind::KeyDown:
+    case EventKind::KeyUp:
+    case EventKind::KeyRepeat:
+    case EventKind::Text:
       return true;
     default:
       return false;
@@ -96,6 +100,14 @@ void Apply(const Event& e) {
       break;
     case EventKind::CloseRequest: break;  // close requests are ignored
     case EventKind::Advance: state.ticks += e.a; break;
+    case EventKind::KeyDown: core::OnKeyEvent(e.a, true); break;
+    case EventKind::KeyUp: core::OnKeyEvent(e.a, false); break;
+    case EventKind::KeyRepeat: core::OnKeyEvent(e.a, true, true); break;
+    case EventKind::Text: core::OnTextInput(e.text); break;
+    case EventKind::PadDown: core::OnPadButton(e.a, static_cast<core::PadButton>(e.b), true); break;
+    case EventKind::PadUp: core::OnPadButton(e.a, static_cast<core::PadButton>(e.b), false); break;
+    case EventKind::PadAxis: core::OnPadAxis(e.a, static_cast<core::PadAxis>(e.b), e.c); break;
+    case EventKind::PadRemoved: core::OnPadRemoved(e.a); break;
   }
 }
 
@@ -111,20 +123,26 @@ void ApplyDue(int frame) {
   }
 }
 
-EventKind ParseKind(const std::string& word, int& operands) {
+// What follows an event's name: i an integer, k a key name, t a word of text, p a pad
+// number, b a pad button, x a stick axis.
+EventKind ParseKind(const std::string& word, std::string& operands) {
   struct Name {
     const char* text;
     EventKind kind;
-    int operands;
+    const char* operands;
   };
   static const Name names[] = {
-      {"move", EventKind::Move, 2},        {"moveto", EventKind::MoveTo, 2},
-      {"down", EventKind::ButtonDown, 0},  {"up", EventKind::ButtonUp, 0},
-      {"esc-down", EventKind::EscDown, 0}, {"esc-up", EventKind::EscUp, 0},
-      {"focus-lost", EventKind::FocusLost, 0}, {"focus-gained", EventKind::FocusGained, 0},
-      {"minimize", EventKind::Minimize, 0}, {"restore", EventKind::Restore, 0},
-      {"maximize", EventKind::Maximize, 0}, {"close", EventKind::CloseRequest, 0},
-      {"advance", EventKind::Advance, 1},  {"device-lost", EventKind::DeviceLost, 0},
+      {"move", EventKind::Move, "ii"},        {"moveto", EventKind::MoveTo, "ii"},
+      {"down", EventKind::ButtonDown, ""},    {"up", EventKind::ButtonUp, ""},
+      {"esc-down", EventKind::EscDown, ""},   {"esc-up", EventKind::EscUp, ""},
+      {"focus-lost", EventKind::FocusLost, ""}, {"focus-gained", EventKind::FocusGained, ""},
+      {"minimize", EventKind::Minimize, ""},  {"restore", EventKind::Restore, ""},
+      {"maximize", EventKind::Maximize, ""},  {"close", EventKind::CloseRequest, ""},
+      {"advance", EventKind::Advance, "i"},   {"device-lost", EventKind::DeviceLost, ""},
+      {"key-down", EventKind::KeyDown, "k"},  {"key-up", EventKind::KeyUp, "k"},
+      {"key-repeat", EventKind::KeyRepeat, "k"}, {"text", EventKind::Text, "t"},
+      {"pad-down", EventKind::PadDown, "pb"}, {"pad-up", EventKind::PadUp, "pb"},
+      {"pad-axis", EventKind::PadAxis, "pxi"}, {"pad-removed", EventKind::PadRemoved, "p"},
   };
   for (const auto& n : names) {
     if (word == n.text) {
@@ -133,6 +151,71 @@ EventKind ParseKind(const std::string& word, int& operands) {
     }
   }
   throw std::invalid_argument("unknown script event: " + word);
+}
+
+// Key names of the script and the core's key numbers; any other single character is a key
+// the game has no number for.
+int KeyNamed(const std::string& name) {
+  struct Key {
+    const char* name;
+    int key;
+  };
+  static const Key keys[] = {
+      {"esc", kKeyEscape},          {"backspace", core::kKeyBackspace}, {"tab", core::kKeyTab},
+      {"enter", core::kKeyEnter},   {"kp-enter", core::kKeyPadEnter},   {"lshift", core::kKeyLeftShift},
+      {"rshift", core::kKeyRightShift}, {"space", core::kKeySpace},     {"up", core::kKeyUp},
+      {"down", core::kKeyDown},     {"left", core::kKeyLeft},           {"right", core::kKeyRight},
+  };
+  for (const auto& k : keys)
+    if (name == k.name) return k.key;
+  if (name.size() == 1) return core::kKeyOther;
+  throw std::invalid_argument("unknown key: " + name);
+}
+
+int PadButtonNamed(const std::string& name) {
+  static const char* const buttons[] = {"south", "east", "start", "dpad-up", "dpad-down",
+                                        "dpad-left", "dpad-right"};
+  for (int i = 0; i < core::kPadButtonCount; ++i)
+    if (name == buttons[i]) return i;
+  throw std::invalid_argument("unknown pad button: " + name);
+}
+
+int PadAxisNamed(const std::string& name) {
+  if (name == "x") return static_cast<int>(core::PadAxis::LeftX);
+  if (name == "y") return static_cast<int>(core::PadAxis::LeftY);
+  throw std::invalid_argument("unknown stick axis: " + name);
+}
+
+// Reads the operands of one event into a, b, c and text, in the order the letters give.
+void ReadOperands(std::istringstream& words, const std::string& operands, Event& e,
+                  const std::string& line) {
+  int* const slots[] = {&e.a, &e.b, &e.c};
+  size_t next = 0;
+  for (char kind : operands) {
+    std::string word;
+    if (!(words >> word)) throw std::invalid_argument("bad script line: " + line);
+    if (kind == 't') {
+      e.text = word;
+      continue;
+    }
+    int value = 0;
+    if (kind == 'k') {
+      value = KeyNamed(word);
+    } else if (kind == 'b') {
+      value = PadButtonNamed(word);
+    } else if (kind == 'x') {
+      value = PadAxisNamed(word);
+    } else {
+      size_t used = 0;
+      try {
+        value = std::stoi(word, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used == 0 || used != word.size()) throw std::invalid_argument("bad script line: " + line);
+    }
+    *slots[next++] = value;
+  }
 }
 
 }  // namespace
@@ -167,10 +250,9 @@ void LoadScript(std::string_view text) {
     Event e{};
     if (word != "frame" || !(words >> e.frame) || !(words >> word))
       throw std::invalid_argument("bad script line: " + line);
-    int operands = 0;
+    std::string operands;
     e.kind = ParseKind(word, operands);
-    if (operands >= 1 && !(words >> e.a)) throw std::invalid_argument("bad script line: " + line);
-    if (operands >= 2 && !(words >> e.b)) throw std::invalid_argument("bad script line: " + line);
+    ReadOperands(words, operands, e, line);
     Schedule(e);
   }
 }

@@ -39,6 +39,14 @@ enum class EventKind {
   CloseRequest, // the close key combination
   Advance,      // the tick counter jumps a milliseconds
   DeviceLost,   // the display's device stops answering (PresentFrame gives it up)
+  KeyDown,      // key a (a core key number; kKeyOther for keys the game has none for)
+  KeyUp,
+  KeyRepeat,    // an automatic repeat of key a, held down
+  Text,         // text input `text` (UTF-8), as the keyboard layout or input method gives it
+  PadDown,      // button b (a core::PadButton) of gamepad a
+  PadUp,
+  PadAxis,      // axis b (a core::PadAxis) of gamepad a at value c
+  PadRemoved,   // gamepad a unplugged
 };
 
 struct Event {
@@ -49,6 +57,8 @@ struct Event {
   EventKind kind;
   int a = 0;
   int b = 0;
+  int c = 0;
+  std::string text{};
 };
 
 // Back to start-up conditions: 32-bit 60 Hz desktop, every facility available, tick 0,
@@ -65,8 +75,15 @@ void SetMsPerFrame(double ms);
 
 // Adds events from text, one per line: "frame 12 move 5 -3", "frame 14 down", "frame 16 up",
 // "frame 20 esc-down", "esc-up", "moveto X Y", "focus-lost", "focus-gained", "minimize",
-// "restore", "maximize", "close", "advance MS", "device-lost". Blank lines and "#" comments
-// are skipped. Throws std::invalid_argument on a line it cannot read.
+// "restore", "maximize", "close", "advance MS", "device-lost"; keys "key-down K", "key-up K",
+// "key-repeat K" with K one of esc, backspace, tab, enter, kp-enter, lshift, rshift, space,
+// up, down, left, right or any other single character (a key the game has no number for);
+// "text T" (T the rest of the word, UTF-8); gamepads "pad-down P B", "pad-up P B" with B one
+// of south, east, start, dpad-up, dpad-down, dpad-left, dpad-right, "pad-axis P A V" with A
+// x or y of the left stick, "pad-removed P". Keys and text, like the mouse, reach the game
+// only while its display is active; gamepad events always reach the input core, which applies
+// the same rule to them. Blank lines and "#" comments are skipped. Throws
+// std::invalid_argument on a line it cannot read.
 void LoadScript(std::string_view text);
 void Schedule(Event event);
 

@@ -1,5 +1,5 @@
-// Event routing of the SDL backend: keys, mouse motion and buttons of the display's window go
-// to the input core; window events to the display and the desktop windows.
+// Event routing of the SDL backend: keys, typed text, mouse motion and buttons of the display's
+// window go to the input core; window events to the display and the desktop windows.
 #include <SDL.h>
 
 #include "platform/core/input_events.h"
@@ -11,8 +11,25 @@ namespace {
 // Whether the input core holds the mouse (relative motion, pointer hidden).
 bool mouseCaptureWanted = false;
 
-// The PC scan-code number of a key, 0 for keys the game never asks for.
-int KeyNumber(SDL_Scancode scancode) { return scancode == SDL_SCANCODE_ESCAPE ? kKeyEscape : 0; }
+// The PC scan-code number of a key the game reads, kKeyOther for the rest. Keys by their
+// place on the keyboard: the letters come as text, which follows the layout.
+int KeyNumber(SDL_Scancode scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_ESCAPE: return kKeyEscape;
+    case SDL_SCANCODE_BACKSPACE: return core::kKeyBackspace;
+    case SDL_SCANCODE_TAB: return core::kKeyTab;
+    case SDL_SCANCODE_RETURN: return core::kKeyEnter;
+    case SDL_SCANCODE_KP_ENTER: return core::kKeyPadEnter;
+    case SDL_SCANCODE_LSHIFT: return core::kKeyLeftShift;
+    case SDL_SCANCODE_RSHIFT: return core::kKeyRightShift;
+    case SDL_SCANCODE_SPACE: return core::kKeySpace;
+    case SDL_SCANCODE_UP: return core::kKeyUp;
+    case SDL_SCANCODE_DOWN: return core::kKeyDown;
+    case SDL_SCANCODE_LEFT: return core::kKeyLeft;
+    case SDL_SCANCODE_RIGHT: return core::kKeyRight;
+    default: return core::kKeyOther;
+  }
+}
 
 bool FromDisplay(Uint32 windowId) {
   return windowId != 0 && windowId == sdl::DisplayWindowId();
@@ -33,11 +50,16 @@ void HandleEvent(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      // Keys typed into a desktop window of a suspension are not the game's.
-      if (FromDisplay(event.key.windowID) && event.key.repeat == 0) {
-        if (int key = KeyNumber(event.key.keysym.scancode); key != 0)
-          core::OnKeyEvent(key, event.type == SDL_KEYDOWN);
-      }
+      // Keys typed into a desktop window of a suspension are not the game's. Repeats go on to
+      // the core, which drops them and the text they type.
+      if (FromDisplay(event.key.windowID))
+        core::OnKeyEvent(KeyNumber(event.key.keysym.scancode), event.type == SDL_KEYDOWN,
+                         event.key.repeat != 0);
+      break;
+    case SDL_TEXTINPUT:
+      // What a key typed with the player's layout, or an input method composed: after the
+      // key's own SDL_KEYDOWN, so the core knows a repeat's text from a new press.
+      if (FromDisplay(event.text.windowID)) core::OnTextInput(event.text.text);
       break;
     case SDL_MOUSEMOTION:
       // Outside relative mode SDL derives the motion from the pointer's place in the window,
