@@ -29,6 +29,16 @@ void HandleEvent(const SDL_Event& event);
 // Handles every event already queued, without waiting.
 void HandlePendingEvents();
 
+// Starts SDL's game controller subsystem once, so that pads plugged in now or later report
+// to the input core; without it the game runs without gamepads.
+void StartGamepads();
+
+// Closes every pad and stops the subsystem.
+void StopGamepads();
+
+// Passes a gamepad's event to the input core; other events are left alone.
+void HandleGamepadEvent(const SDL_Event& event);
+
 // The display's window id, 0 while the display is closed.
 Uint32 DisplayWindowId();
 

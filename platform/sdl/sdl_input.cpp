@@ -1,5 +1,6 @@
 // Event routing of the SDL backend: keys, typed text, mouse motion and buttons of the display's
-// window go to the input core; window events to the display and the desktop windows.
+// window and the gamepads' events go to the input core; window events to the display and the
+// desktop windows.
 #include <SDL.h>
 
 #include "platform/core/input_events.h"
@@ -81,8 +82,10 @@ void HandleEvent(const SDL_Event& event) {
       OnRenderDeviceReset();
       break;
     default:
-      // SDL_QUIT comes only from close requests (signals keep their default action): ignored
-      // like every close request.
+      // Gamepads: SDL itself drops their presses and tilts while none of the program's
+      // windows has the focus. SDL_QUIT comes only from close requests (signals keep their
+      // default action): ignored like every close request.
+      HandleGamepadEvent(event);
       break;
   }
 }

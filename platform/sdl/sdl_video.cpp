@@ -105,6 +105,7 @@ bool StartVideo() {
 }
 
 void StopVideo() {
+  StopGamepads();
   if (video == VideoStart::Running) {
     ForgetWayland();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -124,6 +125,8 @@ int InitKeyboard() {
 int InitMouse() {
   if (!sdl::StartVideo()) return 0;
   core::SetMouseReady(true);
+  // Gamepads move the same pointer; the game runs without them when SDL cannot offer any.
+  sdl::StartGamepads();
   return 1;
 }
 

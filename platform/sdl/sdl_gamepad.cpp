@@ -1,0 +1,104 @@
+// Gamepads through SDL's game controller API: each pad that SDL has a mapping for (its own
+// database, plus SDL_GAMECONTROLLERCONFIG, which SDL reads itself) is opened when it is
+// plugged in and closed when it is unplugged; its south, east and Start buttons, its d-pad and
+// its left stick go to the input core. Joysticks without a mapping are never opened.
+#include <SDL.h>
+
+#include <map>
+
+#include "platform/core/input_events.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace {
+
+bool started = false;
+
+// The open pads by their instance id, which SDL never gives to another device.
+std::map<SDL_JoystickID, SDL_GameController*> pads;
+
+bool PadButton(Uint8 button, core::PadButton& out) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: out = core::PadButton::South; return true;
+    case SDL_CONTROLLER_BUTTON_B: out = core::PadButton::East; return true;
+    case SDL_CONTROLLER_BUTTON_START: out = core::PadButton::Start; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: out = core::PadButton::DpadUp; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = core::PadButton::DpadDown; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = core::PadButton::DpadLeft; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = core::PadButton::DpadRight; return true;
+    default: return false;
+  }
+}
+
+void Open(int deviceIndex) {
+  SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+  if (controller == nullptr) return;
+  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+  // SDL reports the pads present at start-up as added; one opening per pad is kept.
+  if (id < 0 || pads.count(id) != 0) {
+    SDL_GameControllerClose(controller);
+    return;
+  }
+  pads[id] = controller;
+}
+
+void Close(SDL_JoystickID id) {
+  auto it = pads.find(id);
+  if (it == pads.end()) return;
+  core::OnPadRemoved(id);
+  SDL_GameControllerClose(it->second);
+  pads.erase(it);
+}
+
+}  // namespace
+
+namespace sdl {
+
+void StartGamepads() {
+  if (started) return;
+  // Without the subsystem the game is played without gamepads, as before.
+  started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+void StopGamepads() {
+  if (!started) return;
+  for (auto& [id, controller] : pads) {
+    core::OnPadRemoved(id);
+    SDL_GameControllerClose(controller);
+  }
+  pads.clear();
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  started = false;
+}
+
+void HandleGamepadEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      Open(event.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      Close(event.cdevice.which);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      auto it = pads.find(event.cbutton.which);
+      core::PadButton button{};
+      if (it == pads.end() || !PadButton(event.cbutton.button, button)) break;
+      // SDL lets go of every button of a pad that is unplugged, then reports the removal; the
+      // removal lets go of them without acting as Escape, so those releases are not passed on.
+      if (!SDL_GameControllerGetAttached(it->second)) break;
+      core::OnPadButton(event.cbutton.which, button, event.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      if (pads.count(event.caxis.which) == 0) break;
+      if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+        core::OnPadAxis(event.caxis.which, core::PadAxis::LeftX, event.caxis.value);
+      if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        core::OnPadAxis(event.caxis.which, core::PadAxis::LeftY, event.caxis.value);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace sdl
