@@ -2,12 +2,13 @@
 // the relative mouse accumulated and clamped to the display, and the button state.
 //
 // Keys and gamepads reach the game through the same three things the mouse and Escape give
-// it: pointer motion, the left button and the Escape release edge. The d-pad and the keys that
-// navigate move the pointer onto the scene's elements (as the frames' hit tests name them),
-// Space, Enter and the pad's south button hold the left button, typed letters, Backspace and
-// Enter in the name entry move the pointer onto the grid's key, the erase key or the save key
-// and click it, one press and release over the following frames. Where there is no pointer
-// (the intro), Space and Enter stand for Escape.
+// it: pointer motion, the left button and the Escape release edge. The pads' sticks move the
+// pointer; the d-pad and the keys that navigate move it onto the scene's elements (as the
+// frames' hit tests name them); Space, Enter and the pads' south and Start buttons hold the
+// left button; typed letters, Backspace and Enter (or Start) in the name entry move the
+// pointer onto the grid's key, the erase key or the save key and click it, one press and
+// release over the following frames; the pads' east button is Escape. Where there is no
+// pointer (the intro), Space, Enter, south and Start stand for Escape.
 #include <algorithm>
 #include <array>
 #include <cmath>
