@@ -35,6 +35,12 @@ int MouseY();
 // Non-zero while the button was down at the latest poll (1 = left).
 int MouseButtonDown(int button);
 
+// True at the poll where a press of the left button, seen down at earlier polls, was taken
+// back instead of released: it was made by a key or a pad button that went away unreleased
+// (the game lost its input, or the pad was unplugged). Such a press is no click. Never true
+// for the mouse's own button.
+bool LeftPressWithdrawn();
+
 // Releases the mouse and the keyboard; called by shutdown.
 void ReleaseMouse();
 void ReleaseKeyboard();

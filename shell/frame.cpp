@@ -20,6 +20,12 @@ constexpr int32_t kScrollRestart = -1280;
 
 void UpdateClickState() {
   const bool down = MouseButtonDown(kMouseLeft) != 0;
+  // A press taken back by the input (its key or pad button went away unreleased) ends
+  // without a click.
+  if (!down && LeftPressWithdrawn()) {
+    ClickState = Idle;
+    return;
+  }
   switch (ClickState) {
     case Idle: ClickState = down ? Pressed : Idle; break;
     case Pressed: ClickState = down ? Held : Pressed; break;

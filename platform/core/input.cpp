@@ -99,6 +99,11 @@ struct InputState {
   // came up in it).
   bool leftDown = false;
   bool sceneMayHaveEnded = false;
+  // A press of the left button that the scenes have seen, made by a key or a pad button that
+  // went away without being let go (the game lost its input, or the pad was unplugged): it is
+  // reported as withdrawn at the next poll that finds the left button up.
+  bool leftPressTakenBack = false;
+  bool leftPressWithdrawn = false;  // at the latest mouse poll
 
   std::deque<Action> queue;
   std::vector<Hold> holds;
@@ -185,6 +190,18 @@ void LetGo(Source source) {
       return;
     }
   }
+}
+
+// Takes back the press of `source`, held or waiting, as if it had never been made. Where the
+// scenes saw the left button down and nothing else holds it now, the press is withdrawn.
+void TakeBack(Source source) {
+  const auto held = std::erase_if(input.holds, [&](const Hold& h) { return h.source == source; });
+  std::erase_if(input.queue, [&](const Action& a) {
+    return a.kind == Action::Press && a.source == source;
+  });
+  if (held > 0 && input.leftDown && input.holds.empty() && !input.click.active &&
+      !input.pendingButtons[0])
+    input.leftPressTakenBack = true;
 }
 
 // A key or pad button that presses the left button went down or up.
@@ -433,12 +450,12 @@ void OnPadAxis(int pad, PadAxis axis, int value) {
 void OnPadRemoved(int pad) {
   Pad* state = FindPad(pad);
   if (state == nullptr) return;
-  // Letting go of what the pad held: a held south button or Start releases the left button,
-  // as letting go of them would; none of them is reported as Escape.
+  // What the pad held goes away unreleased: a press of the left button by its south button or
+  // Start is withdrawn rather than clicked, and none of its buttons is reported as Escape.
   for (PadButton button : {PadButton::South, PadButton::Start, PadButton::East}) {
     if (!PadDown(*state, button)) continue;
     state->down[static_cast<size_t>(button)] = false;
-    LetGo(PadSource(pad, button));
+    TakeBack(PadSource(pad, button));
     input.escapeWithdrawn = true;
   }
   std::erase_if(input.pads, [&](const Pad& p) { return p.id == pad; });
@@ -448,6 +465,10 @@ void OnInputLost() {
   // Escape held at the switch is released as the key itself would be (its release after the
   // return is reported, as before); everything else pressed or typed is dropped.
   if (RealEscapeDown() || (input.pointerless && PressSourceDown())) input.escapeLetGo = true;
+  // A left button the scenes saw held by keys, pad buttons or a typed key's click is taken
+  // back: it clicks nothing after the return. The mouse's own button keeps its click.
+  if (input.leftDown && !input.pendingButtons[0] && (!input.holds.empty() || input.click.active))
+    input.leftPressTakenBack = true;
   input.pendingKeys.fill(false);
   input.pendingButtons.fill(false);
   input.pendingDx = input.pendingDy = 0;
@@ -552,9 +573,15 @@ void PollMouse() {
   const bool otherDown = OtherSourcesDown();
   input.snapshotButtons[0] = input.snapshotButtons[0] || otherDown;
   const bool leftDown = input.snapshotButtons[0];
-  input.sceneMayHaveEnded = (input.leftDown && !leftDown) || input.escapeReleasedInFrame;
+  input.leftPressWithdrawn = input.leftPressTakenBack && !leftDown;
+  // Reported once; a new press after the return replaces the one taken back.
+  input.leftPressTakenBack = false;
+  input.sceneMayHaveEnded =
+      (input.leftDown && !leftDown && !input.leftPressWithdrawn) || input.escapeReleasedInFrame;
   input.leftDown = leftDown;
 }
+
+bool LeftPressWithdrawn() { return input.leftPressWithdrawn; }
 
 int MouseX() { return input.x; }
 int MouseY() { return input.y; }

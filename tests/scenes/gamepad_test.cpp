@@ -180,19 +180,73 @@ TEST_F(GamepadTest, SouthAndStartEndTheIntroOnRelease) {
   }
 }
 
-TEST_F(GamepadTest, APadUnpluggedWhileItsButtonIsHeldLetsGo) {
-  // The south button held over slot 1 (from presentation 4) when the pad is unplugged in 8:
-  // the button is let go as if released, so the click lands in frame 9; nothing stays held.
-  headless::LoadScript(PadPress(0, "dpad-down", 2, 3) + Line(4, "pad-down 0 south") +
-                       Line(8, "pad-removed 0"));
-  std::vector<int> leftButton;
-  int32_t result = -1;
-  keys::RunUntilExitWithin(
-      40, [&] { result = RunSlotMenu(); },
-      [&](int) { leftButton.push_back(MouseButtonDown(kMouseLeft)); });
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(headless::FrameCount(), 9);
-  EXPECT_EQ(leftButton, (std::vector<int>{0, 0, 0, 0, 1, 1, 1, 1, 0}));
+TEST_F(GamepadTest, APadUnpluggedWhileItsButtonIsHeldClicksNothing) {
+  // The pointer on slot 1, the south button held from presentation 4 and the pad unplugged in
+  // 8: the press is taken back, so nothing is clicked and nothing stays held; Escape in 20
+  // ends the program from the menu. Where Space holds the left button too, the button stays
+  // down until Space is let go (presentation 12), and that release is a click.
+  struct Case {
+    const char* what;
+    std::string extra;
+    std::vector<int> leftButton;  // frames 1 to 13
+    int32_t result;
+    int frames;
+  };
+  const Case cases[] = {
+      {"the pad alone", "", {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0}, -1, 23},
+      {"Space held as well", Line(6, "key-down space") + Line(12, "key-up space"),
+       {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0}, 0, 13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless::Reset();
+    StartScreen();
+    ClickState = Idle;
+    headless::LoadScript(PadPress(0, "dpad-down", 2, 3) + Line(4, "pad-down 0 south") +
+                         Line(8, "pad-removed 0") + c.extra + Line(20, "esc-down") +
+                         Line(22, "esc-up"));
+    std::vector<int> leftButton;
+    int32_t result = -1;
+    keys::RunUntilExitWithin(
+        40, [&] { result = RunSlotMenu(); },
+        [&](int n) {
+          if (n <= 13) leftButton.push_back(MouseButtonDown(kMouseLeft));
+        });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(headless::FrameCount(), c.frames);
+    leftButton.resize(std::min(leftButton.size(), c.leftButton.size()));
+    EXPECT_EQ(leftButton, c.leftButton);
+  }
+}
+
+TEST_F(GamepadTest, ASouthButtonHeldThroughASwitchClicksNothingAfterTheReturn) {
+  // Held over slot 1 from presentation 4, the game switched away in 6 and back at once, the
+  // button let go in 10: no click. The mouse's own button held the same way keeps its click
+  // on its release, as before.
+  struct Case {
+    const char* what;
+    std::string press;
+    std::string release;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"the pad's south button", Line(4, "pad-down 0 south"), Line(10, "pad-up 0 south"), -1},
+      {"Space", Line(4, "key-down space"), Line(10, "key-up space"), -1},
+      {"the mouse button", Line(4, "down"), Line(10, "up"), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless::Reset();
+    StartScreen();
+    ClickState = Idle;
+    headless::LoadScript(PadPress(0, "dpad-down", 2, 3) + c.press + Line(6, "focus-lost") +
+                         Line(6, "restore") + c.release + Line(20, "esc-down") +
+                         Line(22, "esc-up"));
+    int32_t result = -1;
+    keys::RunUntilExitWithin(40, [&] { result = RunSlotMenu(); });
+    EXPECT_EQ(headless::CountCalls("OpenWindow"), 1u);  // the switch did happen
+    EXPECT_EQ(result, c.result);
+  }
 }
 
 TEST_F(GamepadTest, APadUnpluggedWhileItsEastButtonIsHeldIsNoEscape) {

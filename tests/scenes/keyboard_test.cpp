@@ -354,6 +354,10 @@ TEST_F(KeyboardTest, NothingTypedOrPressedBeforeASwitchActsAfterIt) {
       {"Space pressed while away, let go after the return",
        away + Line(5, "key-down space") + back + Line(8, "key-up space")},
       {"a letter typed while away", away + Line(5, "text q") + back},
+      {"Space held from before the switch, let go after the return",
+       Line(3, "key-down space") + away + back + Line(8, "key-up space")},
+      {"Enter held from before the switch, let go after the return",
+       Line(3, "key-down enter") + away + back + Line(8, "key-up enter")},
   };
   testfiles::ScratchFolder folder("lumora-keyboard-switch");
   for (const auto& c : cases) {
