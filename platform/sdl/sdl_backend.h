@@ -36,6 +36,11 @@ void StartGamepads();
 // Closes every pad and stops the subsystem.
 void StopGamepads();
 
+// Stops SDL's own polling of the pads while the display is closed, so that a suspended game
+// waits without waking; resuming reads what the pads did meanwhile, still as the game away.
+void PauseGamepads();
+void ResumeGamepads();
+
 // Passes a gamepad's event to the input core; other events are left alone.
 void HandleGamepadEvent(const SDL_Event& event);
 

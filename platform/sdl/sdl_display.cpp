@@ -368,6 +368,7 @@ void OnRenderDeviceReset() { display.texturesLost = true; }
 int OpenDisplay(int width, int height, int depth, std::u16string_view title, int syncMode,
                 int refreshRate) {
   CloseDisplay();
+  sdl::ResumeGamepads();
   if (width != core::kScreenWidth || height != core::kScreenHeight) return 0;
   if (depth != 16 && depth != 32) return 0;
   SDL_DisplayMode desktop;
@@ -442,6 +443,7 @@ void CloseDisplay() {
     DiscardDisplay();
     SDL_ShowCursor(SDL_ENABLE);
     core::OnInputLost();
+    sdl::PauseGamepads();
   }
   core::SetDisplayOpen(false);
 }

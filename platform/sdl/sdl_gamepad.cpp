@@ -70,6 +70,25 @@ void StopGamepads() {
   started = false;
 }
 
+void PauseGamepads() {
+  // SDL polls the pads every millisecond while it waits for events with any pad plugged in;
+  // without its automatic updates a suspended game sleeps until a window event arrives.
+  if (started) SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+}
+
+void ResumeGamepads() {
+  if (!started) return;
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "1");
+  // What the pads did while the game was away, pads plugged in or out included, is read now,
+  // before the display is open again: presses and tilts from then count for nothing (the
+  // input core and SDL both drop them while no window of the game is active), releases and
+  // unplugging let go of what was held.
+  SDL_JoystickUpdate();
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_CONTROLLERSENSORUPDATE) > 0)
+    HandleEvent(event);
+}
+
 void HandleGamepadEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:

@@ -5,7 +5,7 @@
 # the stick takes the pointer to the top-left corner, where it stops; a joystick without a
 # mapping changes nothing; a pad unplugged while B is held does not end the game; a pad plugged
 # in while the game is suspended changes nothing until the game is back and then works; a pad
-# unplugged while A is held lets go of it; Escape ends the program with exit code 0.
+# unplugged while A is held clicks nothing; Escape ends the program with exit code 0.
 source "$(dirname "$0")/e2e_common.bash"
 
 VIRTUAL_PAD="$(dirname "$LUMORA")/tests/libvirtual_pad.so"
@@ -98,13 +98,17 @@ name_entry_gone || fail "A pressed while the game was suspended clicked after th
 # shellcheck disable=SC2086
 pointer_shown_at $SLOT1_MIDDLE || fail "the pointer left slot 1 during the suspension"
 
-# A held on slot 1 when the pad is unplugged: let go of, as if released, so the slot takes the
-# click; no button stays held, and a new pad's B goes back.
+# A held on slot 1 when the pad is unplugged: the press is taken back, so the slot takes no
+# click and no button stays held; a newly plugged pad's A then opens the name entry and its B
+# goes back.
 pad button two a 1
 sleep 0.3
 pad detach two
-wait_until 5 "the name entry after unplugging a pad with A held" name_entry_shown
+sleep 1
+name_entry_gone || fail "unplugging a pad with A held clicked the slot"
 pad attach three
+pad_press three a
+wait_until 5 "the name entry after A on a newly plugged pad" name_entry_shown
 pad_press three b
 wait_until 5 "the menu after B on a newly plugged pad" name_entry_gone
 
