@@ -24,6 +24,8 @@ constexpr int kEventPollMs = 10;
 // With no window minimized there is nothing the player could restore: WaitWindowEvent takes
 // what arrives within this time instead of waiting for ever.
 constexpr int kShortWaitMs = 100;
+// How often a wait on Wayland looks whether the compositor is still there.
+constexpr int kConnectionCheckMs = 1000;
 
 struct DesktopWindow {
   SDL_Window* window = nullptr;
@@ -238,8 +240,13 @@ int WaitWindowEvent() {
     sdl::HandleEvent(event);
     return static_cast<int>(event.type);
   }
+  // On Wayland the wait wakes now and then to see whether the compositor is still there: with
+  // its connection broken SDL's wait never ends (it polls for events that cannot come).
+  const int timeoutMs = OnWayland() ? kConnectionCheckMs : -1;
   for (;;) {
-    if (!SDL_WaitEvent(&event)) {
+    if (sdl::WaylandConnectionLost()) return 0;
+    if (!SDL_WaitEventTimeout(&event, timeoutMs)) {
+      if (timeoutMs > 0) continue;  // the loop's start sees a broken connection
       // The event queue is broken; do not spin on it.
       SDL_Delay(kShortWaitMs);
       return 0;
@@ -252,6 +259,8 @@ int WaitWindowEvent() {
 int WindowState(int windowId) {
   auto it = windows.find(windowId);
   if (it == windows.end() || it->second.hidden) return kWindowNormal;
+  // A window whose compositor went away stands minimized nowhere: the wait for it is over.
+  if (sdl::WaylandConnectionLost()) return kWindowNormal;
   if (it->second.minimized) return kWindowStateMinimized;
   return (SDL_GetWindowFlags(it->second.window) & SDL_WINDOW_MAXIMIZED) ? kWindowMaximized
                                                                         : kWindowNormal;

@@ -47,6 +47,13 @@ start_weston() {
   start_desktop no-wm
   export XDG_RUNTIME_DIR="$SCRATCH/runtime"
   mkdir -m 0700 "$XDG_RUNTIME_DIR"
+  launch_weston
+}
+
+# Starts weston on the Xvfb of start_weston (again, after the test stopped it).
+launch_weston() {
+  local width="${E2E_SCREEN%%x*}" height="${E2E_SCREEN#*x}"
+  height="${height%%x*}"
   # The X pointer waits in the top-left corner, where the game's painted pointer starts: the
   # game's pointer then mostly moves right and down, where the X pointer has room to follow.
   xdotool mousemove 0 0
@@ -249,6 +256,15 @@ wayland_click_on() {
   xdotool mouseup 1
   sleep 0.3
 }
+
+# The program's full-screen display is gone from an output wider than 4:3: the outermost columns of the output, black bars
+# while it shows, are the desktop's (or another window's) again.
+edge_lit() {
+  local colour
+  colour="$(pixel "$1" $((SCREEN_H / 2)))"
+  [ -n "$colour" ] && [ "$colour" != 000000 ]
+}
+picture_gone() { edge_lit 2 && edge_lit $((SCREEN_W - 3)); }
 
 # Another Wayland client: a small window of weston's demonstration programs, which weston
 # activates (gives the keyboard focus) when it maps.

@@ -29,14 +29,6 @@ other_client_shown() {
   region_stats 0 0 "$SCREEN_W" "$SCREEN_H"
   [ "$REGION_WHITE" -gt 5000 ]
 }
-# The program's full-screen display is gone: the outermost columns of the output, black bars
-# while it shows, are the desktop's (or another window's) again.
-edge_lit() {
-  local colour
-  colour="$(pixel "$1" $((SCREEN_H / 2)))"
-  [ -n "$colour" ] && [ "$colour" != 000000 ]
-}
-picture_gone() { edge_lit 2 && edge_lit $((SCREEN_W - 3)); }
 
 start_weston 1280 720
 start_wayland_game
