@@ -107,6 +107,9 @@ pad detach two
 sleep 1
 name_entry_gone || fail "unplugging a pad with A held clicked the slot"
 pad attach three
+# The program opens a pad at its next frame; a button already down when it does so is not a
+# press, so the test lets it open the pad first, as a player's hand would.
+sleep 0.5
 pad_press three a
 wait_until 5 "the name entry after A on a newly plugged pad" name_entry_shown
 pad_press three b
