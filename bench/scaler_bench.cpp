@@ -13,6 +13,7 @@
 
 #include "platform/core/scaler.h"
 #include "tests/support/golden.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ const std::vector<uint32_t>& Frame() {
   static const std::vector<uint32_t> frame = [] {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    if (!golden::ReadPng(std::string(LUMORA_SOURCE_DIR) + "/tests/golden/menu-slots.png", pixels,
+    if (!golden::ReadPng(testpaths::SourceDir() + "/tests/golden/menu-slots.png", pixels,
                          width, height) ||
         width != kWidth || height != kHeight)
       pixels.assign(static_cast<size_t>(kWidth) * kHeight, 0x336699);

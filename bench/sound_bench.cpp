@@ -26,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/headless/sound_headless.h"
 #include "platform/sound.h"
+#include "tests/support/test_paths.h"
 #include "tools/musicgen/vorbis_writer.h"
 
 namespace {
@@ -34,7 +35,7 @@ constexpr double kTrackSeconds = 180.0;
 constexpr int kSlot = 0;
 
 std::filesystem::path TrackPath(long rate) {
-  return std::filesystem::path(LUMORA_BINARY_DIR) / ("sound_bench_" + std::to_string(rate) + ".ogg");
+  return std::filesystem::path(testpaths::BinaryDir()) / ("sound_bench_" + std::to_string(rate) + ".ogg");
 }
 
 // Chords of a few harmonics changing every two seconds, a melody line, and a little noise, so

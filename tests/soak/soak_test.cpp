@@ -28,6 +28,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/test_paths.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LUMORA_SOAK_ASAN 1
@@ -299,7 +300,7 @@ TEST_F(SoakTest, ThousandsOfSceneChangesAndHundredsOfSuspensionsLeaveNothingBehi
   namespace fs = std::filesystem;
   fs::create_directories("Data/Bin/Sounds");
   for (const char* track : {"Lumora - Intro.ogg", "Lumora - Menu.ogg"})
-    fs::copy_file(fs::path(LUMORA_SOURCE_DIR) / "data/Data/Bin/Sounds" / track,
+    fs::copy_file(fs::path(testpaths::SourceDir()) / "data/Data/Bin/Sounds" / track,
                   fs::path("Data/Bin/Sounds") / track);
   // Slots 1 and 3 hold names, slot 2 is free: the menu of the golden frame.
   SaveProfileName(u"Spiel 1", u"Anna");

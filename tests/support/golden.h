@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "tests/support/test_paths.h"
 
 namespace golden {
 
@@ -41,7 +42,7 @@ inline bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels, int&
 // Compares the frame with tests/golden/<name>.png; each channel may differ by `tolerance`.
 inline ::testing::AssertionResult MatchesGolden(const std::vector<uint32_t>& frame,
                                                 const std::string& name, int tolerance = 0) {
-  const std::string expectedPath = std::string(LUMORA_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+  const std::string expectedPath = testpaths::SourceDir() + "/tests/golden/" + name + ".png";
   const char* update = std::getenv("LUMORA_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
     if (!headless::SavePixelsPng(expectedPath, frame.data(), kWidth, kHeight))
@@ -71,7 +72,7 @@ inline ::testing::AssertionResult MatchesGolden(const std::vector<uint32_t>& fra
     }
   }
   if (differing == 0) return ::testing::AssertionSuccess();
-  const std::string base = std::string(LUMORA_BINARY_DIR) + "/golden-" + name;
+  const std::string base = testpaths::BinaryDir() + "/golden-" + name;
   headless::SavePixelsPng(base + "-actual.png", frame.data(), kWidth, kHeight);
   headless::SavePixelsPng(base + "-expected.png", expected.data(), kWidth, kHeight);
   headless::SavePixelsPng(base + "-diff.png", diff.data(), kWidth, kHeight);

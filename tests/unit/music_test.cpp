@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assets/music.h"
+#include "tests/support/test_paths.h"
 #include "tests/unit/sound_fixtures.h"
 
 namespace {
@@ -158,7 +159,7 @@ class ShippedTrack : public SoundTest, public ::testing::WithParamInterface<Ship
 TEST_P(ShippedTrack, LoadsWholeAndLoopsWithoutAClick) {
   const Shipped s = GetParam();
   const std::filesystem::path file =
-      std::filesystem::path(LUMORA_SOURCE_DIR) / "data" / "Data" / "Bin" / "Sounds" / s.file;
+      std::filesystem::path(testpaths::SourceDir()) / "data" / "Data" / "Bin" / "Sounds" / s.file;
   ASSERT_EQ(LoadSound(s.slot, GamePath(file)), 1);
   const core::SoundStatus status = headless::SoundSlotStatus(s.slot);
   ASSERT_EQ(status.frames, s.frames);

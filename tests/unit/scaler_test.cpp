@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/golden.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ int WorstError(const std::vector<uint32_t>& picture, const std::vector<uint32_t>
 std::vector<uint32_t> ReadFrame(const std::string& name) {
   std::vector<uint32_t> pixels;
   int width = 0, height = 0;
-  const std::string path = std::string(LUMORA_SOURCE_DIR) + "/tests/golden/" + name;
+  const std::string path = testpaths::SourceDir() + "/tests/golden/" + name;
   if (!golden::ReadPng(path, pixels, width, height) || width != kWidth || height != kHeight)
     pixels.clear();
   return pixels;

@@ -18,6 +18,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/sound_headless.h"
 #include "platform/sound.h"
+#include "tests/support/test_paths.h"
 #include "tools/musicgen/vorbis_writer.h"
 
 namespace sound_fixtures {
@@ -155,7 +156,7 @@ class SoundTest : public ::testing::Test {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    scratch_ = std::filesystem::path(LUMORA_BINARY_DIR) / "sound_scratch" / name;
+    scratch_ = std::filesystem::path(testpaths::BinaryDir()) / "sound_scratch" / name;
     std::filesystem::remove_all(scratch_);
     std::filesystem::create_directories(scratch_);
   }
