@@ -217,13 +217,15 @@ count_lines() { grep -c . || true; }
 has_fullscreen_window() { [ "$(fullscreen_game_windows | count_lines)" -eq 1 ]; }
 has_minimized_window() { [ "$(minimized_game_windows | count_lines)" -ge 1 ]; }
 
-# Escape pressed and released in different frames (a press and release within one frame are
+# A key pressed and released in different frames (a press and release within one frame are
 # never seen).
-press_escape() {
-  xdotool keydown Escape
+hold_key() {
+  xdotool keydown "$1"
   sleep 0.2
-  xdotool keyup Escape
+  xdotool keyup "$1"
 }
+
+press_escape() { hold_key Escape; }
 
 # Colour of one screen pixel as RRGGBB.
 pixel() {

@@ -13,13 +13,6 @@ cp -r "$REPO/data" "$SCRATCH/data"
 rm -f "$SCRATCH/data/Data/Profiles.cfg"
 profiles="$SCRATCH/data/Data/Profiles.cfg"
 
-# A key held over several frames, so that the game sees it down and up.
-hold_key() {
-  xdotool keydown "$1"
-  sleep 0.2
-  xdotool keyup "$1"
-}
-
 # Near-white pixels of the profile name's text in slot N's row of the menu.
 name_text_pixels() { bright_pixels 285 $((50 * $1 + 52)) 120 20; }
 

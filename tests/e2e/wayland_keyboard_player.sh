@@ -10,25 +10,19 @@ cp -r "$REPO/data" "$SCRATCH/data"
 rm -f "$SCRATCH/data/Data/Profiles.cfg"
 profiles="$SCRATCH/data/Data/Profiles.cfg"
 
-# A key held over several frames, so that the game sees it down and up.
-hold_key() {
-  xdotool keydown "$1"
-  sleep 0.2
-  xdotool keyup "$1"
-  sleep 0.2
-}
-
 start_weston 1280 720
 start_wayland_game
 wait_until 20 "the intro's picture between black bars" picture_letterboxed
 leave_intro
 
 hold_key Tab
+sleep 0.2
 hold_key Return
 wait_until 5 "the name entry after Tab and Enter" name_entry_shown
 note "Tab and Enter opened the name entry"
 xdotool type --delay 150 "Weston"
 hold_key BackSpace
+sleep 0.2
 hold_key Return
 
 expected="$SCRATCH/expected.cfg"
