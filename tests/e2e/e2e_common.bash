@@ -277,9 +277,18 @@ start_other_program() {
   # window manager that prevents focus stealing (metacity) may leave the focus with a window
   # that appeared a moment before.
   if [ -n "$WM_PID" ]; then
-    wait_until 10 "the other program's window" eval '[ -n "$(windows_titled xmessage)" ]'
-    wmctrl -i -a "$(windows_titled xmessage | head -n1)"
+    wait_until 10 "the other program's window" found_window windows_titled xmessage
+    wmctrl -i -a "$FOUND_WINDOW"
   fi
+}
+
+# Runs a window query and keeps the first window it lists in FOUND_WINDOW; true when it listed
+# one. For `wait_until`, so that the window acted on is the one the wait found: a query made
+# again a moment later can come back empty while the window manager updates its list (as
+# wmctrl's does while another window is being destroyed).
+found_window() {
+  FOUND_WINDOW="$("$@" | head -n1)"
+  [ -n "$FOUND_WINDOW" ]
 }
 
 # The game's pointer as the test has moved it. It starts at (0, 0) and follows the relative

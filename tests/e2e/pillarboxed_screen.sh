@@ -20,8 +20,8 @@ wait_until 5 "the menu again after Escape" name_entry_gone
 
 # Switching away and back brings the scaled display back, bars and all.
 start_other_program
-wait_until 10 "a minimized window titled '$GAME_TITLE'" has_minimized_window
-wmctrl -i -a "$(minimized_game_windows | head -n1)"
+wait_until 10 "a minimized window titled '$GAME_TITLE'" found_window minimized_game_windows
+wmctrl -i -a "$FOUND_WINDOW"
 wait_until 10 "the full-screen display after the switch back" has_fullscreen_window
 wait_until 10 "the scaled menu after the switch back" eval 'menu_shown && bars_black'
 click_on 110 105

@@ -37,13 +37,13 @@ wait_until 10 "the menu after restoring" menu_shown
 
 # Second switch: the new minimized window replaces the first.
 start_other_program
-wait_until 10 "a minimized window after the second switch" has_minimized_window
+wait_until 10 "a minimized window after the second switch" found_window minimized_game_windows
 [ "$(game_windows | count_lines)" -eq 1 ] || fail "the second suspension left more than one window"
 # openbox lets a client remove the hidden state; metacity, as the window manager standard
 # allows, keeps that to itself: there the window is activated by its id instead.
 case "$E2E_WM" in
-  openbox) wmctrl -i -r "$(minimized_game_windows)" -b remove,hidden ;;
-  *) wmctrl -i -a "$(minimized_game_windows)" ;;
+  openbox) wmctrl -i -r "$FOUND_WINDOW" -b remove,hidden ;;
+  *) wmctrl -i -a "$FOUND_WINDOW" ;;
 esac
 wait_until 10 "the full-screen display after the second restore" has_fullscreen_window
 wait_until 10 "the menu after the second restore" menu_shown

@@ -49,14 +49,14 @@ switch_away_and_back() {
   local number="$1" shown="$2"
   if [ -z "${other:-}" ]; then
     start_other_program
-    wait_until 10 "the other program's window" eval '[ -n "$(windows_titled xmessage)" ]'
-    other="$(windows_titled xmessage)"
+    wait_until 10 "the other program's window" found_window windows_titled xmessage
+    other="$FOUND_WINDOW"
   else
     wmctrl -i -a "$other"
   fi
-  wait_until 10 "a minimized window titled '$GAME_TITLE' (switch $number)" has_minimized_window
+  wait_until 10 "a minimized window titled '$GAME_TITLE' (switch $number)" found_window minimized_game_windows
   [ "$(game_windows | count_lines)" -eq 1 ] || fail "switch $number: more than one window while suspended"
-  wmctrl -i -a "$(minimized_game_windows)"
+  wmctrl -i -a "$FOUND_WINDOW"
   wait_until 10 "the full-screen display (switch $number)" has_fullscreen_window
   wait_until 10 "the scene again after switch $number" "$shown"
   [ "$(game_windows | count_lines)" -eq 1 ] || fail "switch $number: more than one window after restoring"
