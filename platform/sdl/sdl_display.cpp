@@ -31,7 +31,6 @@ constexpr auto kDeviceLossLimit = std::chrono::milliseconds(32);
 // Frames per check that a renderer's vsync really waits: a run of frames faster than
 // nine tenths of the refresh means it does not, and the display paces itself.
 constexpr int kVsyncCheckFrames = 30;
-constexpr int kFramebufferPitch = core::kScreenWidth * 4;
 
 enum class Path { Surface, Renderer, WaylandBuffers };
 

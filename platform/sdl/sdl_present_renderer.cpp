@@ -9,7 +9,6 @@
 namespace {
 
 constexpr uint32_t kFramebufferFormat = SDL_PIXELFORMAT_RGB888;
-constexpr int kFramebufferPitch = core::kScreenWidth * 4;
 
 struct RendererPresenter {
   SDL_Renderer* renderer = nullptr;

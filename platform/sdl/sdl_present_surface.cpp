@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kFramebufferPitch = core::kScreenWidth * 4;
-
 struct SurfacePresenter {
   SDL_Window* window = nullptr;
   // The window surface as last painted: a new or resized surface, or one whose contents the
@@ -34,7 +32,7 @@ SurfacePresenter presenter;
 // A surface the compositor can draw into as it is: the framebuffer's size, format and pitch.
 bool FramebufferLayout(const SDL_Surface* surface) {
   return surface->w == core::kScreenWidth && surface->h == core::kScreenHeight &&
-         surface->pitch == kFramebufferPitch && sdl::TakesPicturePixels(surface->format->format) &&
+         surface->pitch == sdl::kFramebufferPitch && sdl::TakesPicturePixels(surface->format->format) &&
          !SDL_MUSTLOCK(surface);
 }
 

@@ -20,11 +20,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/display_state.h"
 #include "platform/core/scaler.h"
 
 namespace sdl {
 
 using Clock = std::chrono::steady_clock;
+
+// Bytes per row of the 1024 x 768 framebuffer (0x00RRGGBB pixels).
+constexpr int kFramebufferPitch = core::kScreenWidth * 4;
 
 // How the display keeps to the refresh: by a renderer's vsync, by the compositor's calls for
 // frames, or by sleeping to deadlines of its own.
