@@ -22,6 +22,11 @@ bool StartVideo();
 // Stops what StartVideo started; a later StartVideo starts it again.
 void StopVideo();
 
+// Installs the process's Xlib error handler once, before SDL opens an X display: an error on a
+// window that is already gone is reported and the program goes on; any other error keeps
+// Xlib's default (the program ends).
+void InstallXErrorHandler();
+
 // Routes one event: activation and input of the display's window, state of the desktop
 // windows, device resets of the renderer. Close requests and quit events change nothing.
 void HandleEvent(const SDL_Event& event);

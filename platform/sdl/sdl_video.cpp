@@ -98,6 +98,7 @@ bool DesktopUsable() {
 namespace sdl {
 
 bool StartVideo() {
+  if (video == VideoStart::NotTried && InEnvironment("DISPLAY")) InstallXErrorHandler();
   if (video == VideoStart::NotTried)
     video = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? VideoStart::Running
                                                                       : VideoStart::Failed;
