@@ -15,6 +15,11 @@ namespace sdl {
 // What the machine's graphics offer, gathered once (the video subsystem must be running).
 const core::GraphicsFacts& GraphicsFacts();
 
+// The SDL loaded at run time: its version, and whether it is SDL 3 under its SDL 2
+// compatibility layer (sdl2-compat), which reports an SDL 2 version of its own.
+bool OnSdl3();
+bool SdlAtLeast(int major, int minor);
+
 // Starts SDL's video and event subsystems once. False when no display server can be reached;
 // the answer is kept, so a missing display is not probed again.
 bool StartVideo();

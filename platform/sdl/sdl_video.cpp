@@ -42,13 +42,18 @@ bool InEnvironment(const char* name) {
 // (also under its SDL 2 compatibility layer) from a hint. A class or app id that the player
 // gave in the environment, for window-manager rules say, is kept.
 void SetDesktopIdentity() {
+  if (sdl::OnSdl3()) {
+    // The layer copies the SDL 2 variables into SDL_APP_ID (the X11 one last) when SDL starts;
+    // a hint of normal priority gives way to them and to SDL_APP_ID itself.
+    SDL_SetHint("SDL_APP_ID", LUMORA_APP_ID);
+    return;
+  }
   // SDL's Wayland driver falls back to the X11 class, so a player's X11 class names both.
   if (!InEnvironment("SDL_VIDEO_X11_WMCLASS")) {
     setenv("SDL_VIDEO_X11_WMCLASS", LUMORA_APP_ID, 1);
     if (!InEnvironment("SDL_VIDEO_WAYLAND_WMCLASS"))
       setenv("SDL_VIDEO_WAYLAND_WMCLASS", LUMORA_APP_ID, 1);
   }
-  SDL_SetHint("SDL_APP_ID", LUMORA_APP_ID);
 }
 
 // Set before any SDL subsystem starts, whichever file starts the first one.

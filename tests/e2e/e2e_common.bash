@@ -363,17 +363,30 @@ desktop_entry_id() {
   echo "${name%.desktop}"
 }
 
-# The window carries the desktop entry's id as both names of its X11 class (WM_CLASS), which
-# is also the class the entry's StartupWMClass names: docks then group the window with the
-# entry and show its icon.
+# The window carries the desktop entry's id as its X11 class (WM_CLASS), which is also the
+# class the entry's StartupWMClass names: docks then group the window with the entry and show
+# its icon. The class's instance part, which docks do not match, is the id too under SDL 2;
+# SDL 3 (sdl2-compat) always puts the program's file name there.
 expect_window_class() {
-  local window="$1" entry="$2" id class startup
+  local window="$1" entry="$2" id class startup program instance
   id="$(desktop_entry_id "$entry")"
   class="$(xprop -id "$window" WM_CLASS 2>/dev/null || true)"
-  [ "$class" = "WM_CLASS(STRING) = \"$id\", \"$id\"" ] ||
+  program="$(basename "$(readlink -f "/proc/$GAME_PID/exe" 2>/dev/null || echo "$LUMORA")")"
+  for instance in "$id" "$program"; do
+    [ "$class" = "WM_CLASS(STRING) = \"$instance\", \"$id\"" ] && break
+  done
+  [ "$class" = "WM_CLASS(STRING) = \"$instance\", \"$id\"" ] ||
     fail "window $window has the class '${class#*= }', not the desktop entry's id $id"
   startup="$(sed -n 's/^StartupWMClass=//p' "$entry")"
   [ "$startup" = "$id" ] || fail "the desktop entry's StartupWMClass is '$startup', not its id $id"
+}
+
+# The SDL the program loads is SDL 3's SDL 2 compatibility layer (sdl2-compat), not SDL 2 itself.
+# The layer loads SDL 3 itself at run time, so only the library's own text names it.
+program_on_sdl3() {
+  local library
+  library="$(ldd "$LUMORA" | awk '$1 == "libSDL2-2.0.so.0" {print $3}')"
+  [ -n "$library" ] && grep -qa 'libSDL3\.so' "$library"
 }
 
 # The libraries of an OpenGL stack that a process has mapped, one per line.

@@ -13,6 +13,8 @@ cases=(
   "SDL_VIDEO_X11_WMCLASS=player.Class|player.Class"
   "SDL_VIDEO_WAYLAND_WMCLASS=player.WaylandId|player.WaylandId"
 )
+# SDL 3 (under sdl2-compat) has a variable of its own for the app id, which SDL 2 does not read.
+if program_on_sdl3; then cases+=("SDL_APP_ID=player.AppId|player.AppId"); fi
 
 # The app ids the program gave its toplevels, one per line.
 app_ids_set() {
