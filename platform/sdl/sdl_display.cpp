@@ -192,7 +192,7 @@ int OpenDisplay(int width, int height, int depth, std::u16string_view title, int
   const auto makeWindow = [&](Uint32 extraFlags) {
     display.window = SDL_CreateWindow(
         caption.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
-        width, height, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI | extraFlags);
+        width, height, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | extraFlags);
     return display.window != nullptr;
   };
   const bool madeForOpenGl = wantRenderer && sdl::renderer_presenter::PrepareWindow(choice.renderer) &&
