@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/message.h"
+#include "platform/sdl/sdl_display_server.h"
 
 void ShowMessage(std::u16string_view caption, std::u16string_view text) {
   const std::string title = Utf16ToUtf8(caption);
@@ -15,5 +16,12 @@ void ShowMessage(std::u16string_view caption, std::u16string_view text) {
   // server answers), so the box alone may show nothing at all.
   std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
   std::fflush(stderr);
+  // With no display server answering (none in the session, or the compositor has gone away)
+  // there is nothing to show a box on, and standard error is all. Asking SDL anyway is not
+  // harmless: SDL 2.32's Wayland box (src/video/wayland/SDL_waylandmessagebox.c,
+  // get_zenity_version) takes the status 1 of a `zenity --version` that could not open a
+  // display for success and parses its empty output, a null pointer, and the program dies of
+  // a segmentation fault.
+  if (!sdl::DisplayServerAnswers()) return;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);
 }
