@@ -4,6 +4,7 @@
 # ends with exit code 0 once the box is confirmed, instead of waiting in a suspension with
 # nothing on the screen.
 source "$(dirname "$0")/e2e_common.bash"
+source "$(dirname "$0")/message_box.bash"
 
 readonly MESSAGE="Can't open the game's display"
 
@@ -20,9 +21,6 @@ message_lines() { grep -cx "Lumora: $MESSAGE" "$SCRATCH/game.log" || true; }
 [ "$(message_lines)" -eq 1 ] || fail "standard error holds the display's message $(message_lines) times, not once"
 [ "$(game_windows | count_lines)" -eq 0 ] || fail "a window titled '$GAME_TITLE' stands beside the message"
 
-box="$(message_boxes)"
-wmctrl -i -a "$box"
-sleep 0.3
-xdotool key --window "$box" Return
+confirm_message_box "$(message_boxes)" Return
 expect_exit 0 10
 [ "$(message_lines)" -eq 1 ] || fail "the message was repeated after the box was confirmed"
