@@ -32,6 +32,14 @@ void StopVideo();
 // Xlib's default (the program ends).
 void InstallXErrorHandler();
 
+// True when the X server that DISPLAY names accepts a connection.
+bool XServerAnswers();
+
+// True when SDL's video could not start although the desktop's display server answers (SDL 3
+// refuses an 8-bit X server, for one, as does any SDL a driver the player named): the keyboard
+// and the desktop are there, and it is the game's display that cannot be opened.
+bool DisplayServerWithoutVideo();
+
 // Routes one event: activation and input of the display's window, state of the desktop
 // windows, device resets of the renderer. Close requests and quit events change nothing.
 void HandleEvent(const SDL_Event& event);
@@ -76,8 +84,9 @@ void OnDesktopWindowEvent(const SDL_WindowEvent& event);
 // A mouse button pressed in a desktop window.
 void OnDesktopWindowClicked(Uint32 windowId);
 
-// Takes the desktop windows off the screen while the display shows the game, so that the
-// task bar and the window switcher offer a single entry.
+// Takes the desktop windows off the screen while the display shows the game, so that the task
+// bar and the window switcher offer a single entry: their SDL windows are destroyed, their
+// numbers stay open and report a normal state.
 void HideDesktopWindows();
 
 // The game's own shared-memory buffers on a Wayland window (no OpenGL involved).

@@ -176,51 +176,73 @@ int OpenDisplay(int width, int height, int depth, std::u16string_view title, int
       SDL_GetDesktopDisplayMode(0, &desktop) != 0)
     return 0;
 
-  // Before the display window exists: hiding a window makes SDL re-apply the full-screen
+  // Before the display window exists: taking a window down makes SDL re-apply the full-screen
   // state of every other window, which unsettles a display window still being mapped.
   sdl::HideDesktopWindows();
-  const core::PresentationChoice choice = core::ChoosePresentation(
-      sdl::GraphicsFacts(), desktop.w == width && desktop.h == height);
-  if (!choice.framebufferAcceleration.empty())
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, choice.framebufferAcceleration.c_str());
-  // A renderer that needs OpenGL would re-create the window behind SDL's back, which can wait
-  // for ever on a map notification under some window managers, so the window is made for
-  // OpenGL (or OpenGL ES, with the profile asked for before the window exists) from the start.
+  const core::GraphicsFacts& facts = sdl::GraphicsFacts();
+  const core::PresentationChoice choice =
+      core::ChoosePresentation(facts, desktop.w == width && desktop.h == height);
+  const bool onX11 = facts.videoDriver == "x11";
+  const bool onWayland = facts.videoDriver == "wayland";
   // The window's pixels are the screen's real ones also on scaled Wayland outputs.
-  const bool wantRenderer = choice.path == core::Presentation::Renderer;
   const std::string caption = Utf16ToUtf8(title);
   const auto makeWindow = [&](Uint32 extraFlags) {
     display.window = SDL_CreateWindow(
         caption.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
-        width, height, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | extraFlags);
+        width, height,
+        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | extraFlags);
     return display.window != nullptr;
   };
-  const bool madeForOpenGl = wantRenderer && sdl::renderer_presenter::PrepareWindow(choice.renderer) &&
-                             makeWindow(SDL_WINDOW_OPENGL);
-  // The game's own Wayland buffers want a window without EGL where SDL can make one.
-  const bool ownBuffers = choice.path == core::Presentation::WaylandBuffers;
-  const Uint32 plainFlag = ownBuffers ? sdl::PlainWaylandWindowFlag() : 0;
-  if (!madeForOpenGl && !(plainFlag != 0 && makeWindow(plainFlag)) && !makeWindow(0)) return 0;
-  // Each path falls back on the next one this machine can give: the game's own Wayland
-  // buffers, then a renderer, then the window surface. A window made without EGL serves only
-  // the first.
+  const auto dropWindow = [&] {
+    sdl::renderer_presenter::Close();
+    if (display.window) SDL_DestroyWindow(display.window);
+    display.window = nullptr;
+  };
+
+  // The renderer first where it was chosen. A renderer that needs OpenGL is tried only on a
+  // window made for OpenGL (or OpenGL ES, with the profile asked for before the window exists):
+  // SDL would otherwise re-create the window behind the game's back, which can wait for ever on
+  // a map notification under some window managers. Where the game chose OpenGL itself and the
+  // context turns out to draw on the processor (Mesa's software rasterisers), the processor
+  // path is the cheaper one and takes over.
   display.path = Path::Surface;
-  if (ownBuffers && sdl::wayland_presenter::Open(display.window)) {
-    display.path = Path::WaylandBuffers;
-  } else {
-    if (SDL_GetWindowFlags(display.window) & SDL_WINDOW_VULKAN) {
-      SDL_DestroyWindow(display.window);
-      if (!makeWindow(0)) return 0;
-    }
-    if ((wantRenderer || ownBuffers) &&
-        sdl::renderer_presenter::Open(display.window, choice.renderer, syncMode != 0))
+  bool presenting = false;
+  if (choice.path == core::Presentation::Renderer) {
+    const bool openGl = sdl::renderer_presenter::PrepareWindow(choice.renderer);
+    const bool ownChoice = facts.requestedRenderer.empty();
+    if (makeWindow(openGl ? SDL_WINDOW_OPENGL : 0) &&
+        sdl::renderer_presenter::Open(display.window, choice.renderer, syncMode != 0) &&
+        !(ownChoice && (onX11 || onWayland) && sdl::renderer_presenter::DrawsInSoftware())) {
       display.path = Path::Renderer;
+      presenting = true;
+    } else if (onX11 || onWayland) {
+      dropWindow();
+    }
+  }
+  // Then the processor: the game's own shared-memory buffers on Wayland (on a window without
+  // EGL where SDL can make one), the window surface elsewhere. On X11 the surface is the one
+  // in shared memory, never one drawn through OpenGL.
+  if (!presenting && onWayland) {
+    const Uint32 plainFlag = sdl::PlainWaylandWindowFlag();
+    if (!(plainFlag != 0 && makeWindow(plainFlag)) && !makeWindow(0)) return 0;
+    presenting = sdl::wayland_presenter::Open(display.window);
+    if (presenting) display.path = Path::WaylandBuffers;
+    else if (SDL_GetWindowFlags(display.window) & SDL_WINDOW_VULKAN) dropWindow();
+  }
+  if (!presenting) {
+    // At override priority, so that SDL_FRAMEBUFFER_ACCELERATION in the environment cannot
+    // put an OpenGL surface (or a crash of one) behind the window.
+    const std::string acceleration = onX11 ? "0" : choice.framebufferAcceleration;
+    if (!acceleration.empty())
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, acceleration.c_str(),
+                              SDL_HINT_OVERRIDE);
+    if (!display.window && !makeWindow(0)) return 0;
+    if (!sdl::surface_presenter::Open(display.window)) {
+      DiscardDisplay();
+      return 0;
+    }
   }
   display.windowId = SDL_GetWindowID(display.window);
-  if (display.path == Path::Surface && !sdl::surface_presenter::Open(display.window)) {
-    DiscardDisplay();
-    return 0;
-  }
 
   const int rate = desktop.refresh_rate > 0 ? desktop.refresh_rate
                    : refreshRate > 0        ? refreshRate

@@ -84,6 +84,24 @@ bool Open(SDL_Window* window, const std::string& renderer, bool vsync) {
   return false;
 }
 
+bool DrawsInSoftware() {
+  if (!presenter.renderer) return false;
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(presenter.renderer, &info) != 0 || !info.name) return false;
+  const std::string_view name = info.name;
+  if (name == "software") return true;
+  if (!name.starts_with("opengl")) return false;
+  // The renderer's context is the current one: its GL_RENDERER names the rasteriser.
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+  if (!text) return false;
+  const std::string_view rasteriser(reinterpret_cast<const char*>(text));
+  return rasteriser.find("llvmpipe") != std::string_view::npos ||
+         rasteriser.find("softpipe") != std::string_view::npos;
+}
+
 bool Present(bool paced) {
   if (presenter.texturesLost) {
     if (presenter.texture) SDL_DestroyTexture(presenter.texture);

@@ -78,6 +78,9 @@ namespace renderer_presenter {
 bool PrepareWindow(std::string_view renderer);
 // The renderer of that name (SDL's choice when empty), with vsync when asked.
 bool Open(SDL_Window* window, const std::string& renderer, bool vsync);
+// True when the open renderer draws on the processor after all: SDL's software renderer, or
+// OpenGL through Mesa's software rasterisers (llvmpipe, softpipe).
+bool DrawsInSoftware();
 bool Present(bool paced);
 void Close();
 // The renderer lost its textures (a device reset): the next frame makes them again.

@@ -1,34 +1,19 @@
 // Start-up of SDL's video, the five facility checks that depend on it, and the desktop query.
 #include <SDL.h>
+#include <wayland-client.h>
 
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "platform/core/input_events.h"
+#include "platform/core/video_drivers.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sprites.h"
 
 namespace {
-
-// Drivers that draw into memory only: they would start without any screen to show on.
-constexpr std::string_view kVirtualVideoDrivers[] = {"offscreen", "dummy", "evdev"};
-
-// Every video driver of this SDL that shows a picture on a real screen, in SDL's order.
-std::string ScreenVideoDrivers() {
-  std::string list;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    const std::string_view name = SDL_GetVideoDriver(i);
-    bool isVirtual = false;
-    for (std::string_view other : kVirtualVideoDrivers) isVirtual = isVirtual || name == other;
-    if (isVirtual) continue;
-    if (!list.empty()) list += ',';
-    list += name;
-  }
-  return list;
-}
 
 // Set in the environment, and not empty.
 bool InEnvironment(const char* name) {
@@ -62,17 +47,17 @@ bool SetHints() {
   // SIGINT and SIGTERM keep their default action: a logout or a timeout ends the game at once
   // instead of becoming a quit event that nobody reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // With no display server SDL would fall back to a memory-only driver and the game would run
-  // unseen; a driver named in the environment still takes precedence.
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, ScreenVideoDrivers().c_str());
   // Closing the last window is a close request like any other, never a quit event.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The program closes the display itself when it loses the foreground.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // On Wayland, windows without libdecor: SDL 2.26 with libdecor crashes on a configure event
   // that reaches a full-screen window it has destroyed, which every suspension does. The
-  // game's windows need no decorations: one is full screen, the other waits minimized.
-  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+  // game's windows need no decorations: one is full screen, the other waits minimized. At
+  // override priority, so that the variable of the same name cannot bring the crash back.
+  // SDL 3 keeps its own choice (libdecor only where the compositor draws no decorations).
+  if (!sdl::OnSdl3())
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_OVERRIDE);
   // One unit of mouse motion moves the pointer one picture pixel, whatever the scaling.
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
   // Smooth scaling when the picture is enlarged to a bigger screen.
@@ -82,7 +67,55 @@ bool SetHints() {
 
 [[maybe_unused]] const bool hintsSet = SetHints();
 
-enum class VideoStart { NotTried, Running, Failed };
+// SDL 3 prefers Wayland only where the compositor offers fifo-v1 (the protocol it paces
+// presentation with), and takes XWayland elsewhere. The same question, asked of the compositor
+// the session names (or wayland-0, as SDL does).
+bool CompositorOffersFifo() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return false;
+  bool offered = false;
+  static const wl_registry_listener listener = {
+      [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+        if (std::string_view(interface) == "wp_fifo_manager_v1") *static_cast<bool*>(data) = true;
+      },
+      [](void*, wl_registry*, uint32_t) {},
+  };
+  if (wl_registry* registry = wl_display_get_registry(display)) {
+    wl_registry_add_listener(registry, &listener, &offered);
+    wl_display_roundtrip(display);
+    wl_registry_destroy(registry);
+  }
+  wl_display_disconnect(display);
+  return offered;
+}
+
+core::VideoDriverFacts VideoDriverFacts() {
+  core::VideoDriverFacts facts;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+    if (const char* name = SDL_GetVideoDriver(i)) facts.available.emplace_back(name);
+  facts.sdl3 = sdl::OnSdl3();
+  // SDL 3 reads its own variable first, and the SDL 2 one through its compatibility layer.
+  if (facts.sdl3 && InEnvironment("SDL_VIDEO_DRIVER"))
+    facts.requested = std::getenv("SDL_VIDEO_DRIVER");
+  else if (InEnvironment("SDL_VIDEODRIVER"))
+    facts.requested = std::getenv("SDL_VIDEODRIVER");
+  facts.desktopNamed = InEnvironment("DISPLAY") || InEnvironment("WAYLAND_DISPLAY");
+  facts.waylandPreferred =
+      facts.sdl3 && facts.desktopNamed && facts.requested.empty() && CompositorOffersFifo();
+  return facts;
+}
+
+// The session's display server accepts a connection, whether or not SDL can use it.
+bool DisplayServerAnswers() {
+  if (InEnvironment("DISPLAY") && sdl::XServerAnswers()) return true;
+  if (!InEnvironment("WAYLAND_DISPLAY")) return false;
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return false;
+  wl_display_disconnect(display);
+  return true;
+}
+
+enum class VideoStart { NotTried, Running, Failed, ServerWithoutVideo };
 VideoStart video = VideoStart::NotTried;
 
 struct Desktop {
@@ -103,11 +136,25 @@ bool DesktopUsable() {
 namespace sdl {
 
 bool StartVideo() {
-  if (video == VideoStart::NotTried && InEnvironment("DISPLAY")) InstallXErrorHandler();
-  if (video == VideoStart::NotTried)
-    video = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? VideoStart::Running
-                                                                      : VideoStart::Failed;
-  return video == VideoStart::Running;
+  if (video != VideoStart::NotTried) return video == VideoStart::Running;
+  if (InEnvironment("DISPLAY")) InstallXErrorHandler();
+  // The list replaces the player's own at override priority: it is that list less the drivers
+  // the game never lets SDL try (core::ChooseVideoDrivers).
+  const std::string drivers = core::ChooseVideoDrivers(VideoDriverFacts());
+  bool started = false;
+  if (!drivers.empty()) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  video = started                  ? VideoStart::Running
+          : DisplayServerAnswers() ? VideoStart::ServerWithoutVideo
+                                   : VideoStart::Failed;
+  return started;
+}
+
+bool DisplayServerWithoutVideo() {
+  StartVideo();
+  return video == VideoStart::ServerWithoutVideo;
 }
 
 void StopVideo() {
@@ -121,27 +168,32 @@ void StopVideo() {
 
 }  // namespace sdl
 
-// Keyboard and mouse arrive as events of the display server.
+// Keyboard and mouse arrive as events of the display server. Where the server answers but SDL
+// cannot show anything on it, the checks pass, and opening the display reports the failure:
+// the same message as where SDL starts and the display then cannot be opened.
 int InitKeyboard() {
-  if (!sdl::StartVideo()) return 0;
+  if (!sdl::StartVideo() && !sdl::DisplayServerWithoutVideo()) return 0;
   core::SetKeyboardReady(true);
   return 1;
 }
 
 int InitMouse() {
-  if (!sdl::StartVideo()) return 0;
+  if (!sdl::StartVideo() && !sdl::DisplayServerWithoutVideo()) return 0;
   core::SetMouseReady(true);
   // Gamepads move the same pointer; the game runs without them when SDL cannot offer any.
-  sdl::StartGamepads();
+  if (sdl::StartVideo()) sdl::StartGamepads();
   return 1;
 }
 
 // Sprites are composed in memory; they need a desktop that the picture can be shown on.
-int InitSprites() { return DesktopUsable() ? 1 : 0; }
+int InitSprites() { return DesktopUsable() || sdl::DisplayServerWithoutVideo() ? 1 : 0; }
 
 // Quads are drawn by the same compositor; the picture reaches the screen through the window
 // surface or, when scaled, a renderer.
-int InitQuads() { return DesktopUsable() && SDL_GetNumRenderDrivers() > 0 ? 1 : 0; }
+int InitQuads() {
+  if (sdl::DisplayServerWithoutVideo()) return 1;
+  return DesktopUsable() && SDL_GetNumRenderDrivers() > 0 ? 1 : 0;
+}
 
 void ExamineDesktop() {
   desktop = Desktop{};

@@ -324,6 +324,9 @@ bool WaylandConnectionLost() {
 Uint32 PlainWaylandWindowFlag() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::string_view(driver) != "wayland") return 0;
+  // From SDL 2.30 on a Wayland window gets no EGL surface unless it is made for OpenGL; SDL 3
+  // would keep the stand-in registered as its Vulkan loader.
+  if (sdl::SdlAtLeast(2, 30)) return 0;
   if (plainWindows == PlainWindows::NotTried) {
     const std::string folder = ProgramFolder();
     const std::string module = folder + "/" + kPlainWindowModule;

@@ -32,7 +32,7 @@ struct DesktopWindow {
   Uint32 id = 0;
   bool minimized = false;  // as the window manager last reported it
   bool settled = false;    // the events of its first mapping have been read
-  bool hidden = false;     // taken off the screen while the display is shown
+  bool hidden = false;     // taken off the screen while the display is shown (window gone)
   // On Wayland a client never learns that its window was minimized, only that it is activated
   // again: the window counts as minimized from its opening until it gains the focus.
   bool restoredByActivation = false;
@@ -47,6 +47,7 @@ DesktopWindow* FindById(Uint32 id) {
 }
 
 void DestroyWindow(SDL_Window* window) {
+  if (!window) return;
   sdl::ForgetWaylandWindow(window);
   SDL_DestroyWindow(window);
 }
@@ -184,7 +185,12 @@ void HideDesktopWindows() {
     if (slot.hidden) continue;
     slot.hidden = true;
     slot.minimized = false;
-    SDL_HideWindow(slot.window);
+    // Destroyed rather than only hidden: a window withdrawn while the window manager is still
+    // carrying out the player's restore of it can stay in the manager's list (openbox, on
+    // SDL 3), and the task bar would show it beside the display. Nothing is drawn in it again;
+    // the next suspension opens a new one.
+    DestroyWindow(slot.window);
+    slot.window = nullptr;
   }
 }
 

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Fifty switches to another program and back, half in the save-slot menu and half in the name
-# entry with three letters chosen: throughout, exactly one window titled with the game's name
-# (apart from the instant in which the display and the minimized window hand over), resident
-# memory flat after the first five switches, the letters still there after every return and
-# saved at the end, and exit code 0 on Escape in the menu.
+# Fifty switches (or LUMORA_E2E_SWITCHES) to another program and back, half in the save-slot
+# menu and half in the name entry with three letters chosen: throughout, exactly one window
+# titled with the game's name (apart from the instant in which the display and the minimized
+# window hand over), resident memory flat after the first five switches, the letters still
+# there after every return and saved at the end, and exit code 0 on Escape in the menu.
 source "$(dirname "$0")/e2e_common.bash"
 
-readonly SWITCHES=50 MENU_SWITCHES=25 WARM_UP=5
+# LUMORA_E2E_SWITCHES sets another count (at least 10), half of them in each scene.
+readonly SWITCHES="${LUMORA_E2E_SWITCHES:-50}"
+[[ $SWITCHES =~ ^[0-9]+$ ]] && ((SWITCHES >= 10)) ||
+  { echo "FAIL: LUMORA_E2E_SWITCHES must be a number of at least 10, not '$SWITCHES'" >&2; exit 1; }
+readonly MENU_SWITCHES=$((SWITCHES / 2)) WARM_UP=5
 readonly RSS_SPREAD_LIMIT_KB=2048
 # Longest time without any window titled with the game's name: the display closes before the
 # minimized window opens, and the minimized window is taken down before the display opens.

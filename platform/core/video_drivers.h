@@ -1,0 +1,32 @@
+// Which of SDL's video drivers the game lets SDL try, and in which order. Decided from plain
+// facts, gathered by the backend before SDL's video starts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace core {
+
+struct VideoDriverFacts {
+  std::vector<std::string> available;  // the drivers of the SDL loaded, in its own order
+  std::string requested;  // SDL_VIDEODRIVER from the environment (a comma-separated list), or ""
+  bool desktopNamed = false;      // DISPLAY or WAYLAND_DISPLAY is set: a desktop session
+  bool sdl3 = false;              // SDL 3 under its SDL 2 compatibility layer
+  bool waylandPreferred = false;  // SDL 3 only: the compositor offers what SDL 3 wants first
+};
+
+// The comma-separated list for SDL's video-driver hint; empty when no driver may be tried.
+//
+// - Drivers that draw into memory only (offscreen, dummy, evdev) are never tried: the game would
+//   run unseen.
+// - In a desktop session (DISPLAY or WAYLAND_DISPLAY set) KMSDRM is never tried either: it takes
+//   the seat's keyboards through evdev beside the desktop's own input. A failed X11 or Wayland
+//   connection then ends in the game's message instead.
+// - A list the player gave in SDL_VIDEODRIVER is kept, in its order, less those drivers.
+// - Otherwise SDL's own default order: SDL 2 tries X11 before Wayland; SDL 3 tries Wayland
+//   first only where the compositor offers what SDL 3 wants for paced presentation
+//   (fifo-v1), X11 (XWayland) before it elsewhere. Outside a desktop session every driver that
+//   shows a picture on a screen, in SDL's order (KMSDRM on a console).
+std::string ChooseVideoDrivers(const VideoDriverFacts& facts);
+
+}  // namespace core
