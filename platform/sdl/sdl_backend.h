@@ -32,9 +32,6 @@ void StopVideo();
 // Xlib's default (the program ends).
 void InstallXErrorHandler();
 
-// True when the X server that DISPLAY names accepts a connection.
-bool XServerAnswers();
-
 // True when SDL's video could not start although the desktop's display server answers (SDL 3
 // refuses an 8-bit X server, for one, as does any SDL a driver the player named): the keyboard
 // and the desktop are there, and it is the game's display that cannot be opened.

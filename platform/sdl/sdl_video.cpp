@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_display_server.h"
 #include "platform/sprites.h"
 
 namespace {
@@ -105,16 +106,6 @@ core::VideoDriverFacts VideoDriverFacts() {
   return facts;
 }
 
-// The session's display server accepts a connection, whether or not SDL can use it.
-bool DisplayServerAnswers() {
-  if (InEnvironment("DISPLAY") && sdl::XServerAnswers()) return true;
-  if (!InEnvironment("WAYLAND_DISPLAY")) return false;
-  wl_display* display = wl_display_connect(nullptr);
-  if (!display) return false;
-  wl_display_disconnect(display);
-  return true;
-}
-
 enum class VideoStart { NotTried, Running, Failed, ServerWithoutVideo };
 VideoStart video = VideoStart::NotTried;
 
@@ -147,7 +138,7 @@ bool StartVideo() {
     started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   }
   video = started                  ? VideoStart::Running
-          : DisplayServerAnswers() ? VideoStart::ServerWithoutVideo
+          : sdl::DisplayServerAnswers() ? VideoStart::ServerWithoutVideo
                                    : VideoStart::Failed;
   return started;
 }

@@ -1,8 +1,5 @@
-// What the game asks of Xlib directly, beside SDL: the process's error handler, and whether an
-// X server answers at all. Xlib is the library SDL's X11 driver loads; it is looked up at run
-// time, so that the program does not link it and runs where it is missing.
-//
-// The error handler is one for the whole process. Xlib's default handler ends the program on any
+// An Xlib error handler for the whole process. Xlib is the library SDL's X11 driver loads; it is
+// looked up at run time, so that the program does not link it and runs where it is missing. Xlib's default handler ends the program on any
 // protocol error. Window managers destroy their frame windows whenever they like, so a request
 // naming a window can reach the server after that window is gone: SDL 3's X11 driver, for one,
 // asks for the coordinates of a window's frame while the window manager takes the frame down
@@ -50,24 +47,6 @@ void InstallXErrorHandler() {
   auto set = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
   if (!set) return;
   previousHandler = set(&OnXError);
-}
-
-bool XServerAnswers() {
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-  if (!xlib) return false;
-  using OpenDisplay = Display* (*)(const char*);
-  using CloseDisplay = int (*)(Display*);
-  auto open = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
-  auto close = reinterpret_cast<CloseDisplay>(dlsym(xlib, "XCloseDisplay"));
-  bool answered = false;
-  if (open && close) {
-    if (Display* server = open(nullptr)) {
-      answered = true;
-      close(server);
-    }
-  }
-  dlclose(xlib);
-  return answered;
 }
 
 }  // namespace sdl
