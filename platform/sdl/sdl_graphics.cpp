@@ -4,6 +4,7 @@
 // NVIDIA driver's own NV-GLX).
 #include <SDL.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,11 +15,15 @@
 
 namespace {
 
+// A render node the player may use: one that exists but that the player cannot open (not in
+// the render group, say) is no graphics processor for the game.
 bool RenderNodePresent() {
   std::error_code error;
   for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end;
        it.increment(error)) {
-    if (it->path().filename().string().starts_with("renderD")) return true;
+    if (it->path().filename().string().starts_with("renderD") &&
+        access(it->path().c_str(), R_OK | W_OK) == 0)
+      return true;
   }
   return false;
 }
