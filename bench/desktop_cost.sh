@@ -19,8 +19,10 @@
 #
 #   bench/desktop_cost.sh [build-dir] [seconds] [WxH ...]
 #
-# Environment: LUMORA_PAIRS=n (5), LUMORA_DESKTOPS="x11 wayland" (both), and
-# LUMORA_KEEP_FRAME_LOG=prefix to keep each run's frame log as prefix.DESKTOP.WxH.PROGRAM.N.
+# Environment: LUMORA_PAIRS=n (5), LUMORA_DESKTOPS="x11 wayland" (both),
+# LUMORA_KEEP_FRAME_LOG=prefix to keep each run's frame log as prefix.DESKTOP.WxH.PROGRAM.N, and
+# LUMORA_SDL_LIBRARY=folder to run both programs on the libSDL2-2.0.so.0 in that folder (such as
+# ../shared/sdl/sdl2-compat-2.32.70) instead of the system's; the report names the library.
 #
 # Needs a build with the benchmark targets (bare_display, frame_log) and, for Wayland,
 # lumora-plain-window.so beside the program. Run by hand, not in CI.
@@ -44,6 +46,19 @@ for d in "${desktops[@]}"; do
     *) echo "unknown desktop $d (x11 or wayland)" >&2; exit 2 ;;
   esac
 done
+
+# The SDL both programs load, as the dynamic loader resolves it.
+library_env=()
+if [ -n "${LUMORA_SDL_LIBRARY:-}" ]; then
+  library="$(realpath "$LUMORA_SDL_LIBRARY")"
+  [ -e "$library/libSDL2-2.0.so.0" ] || { echo "no libSDL2-2.0.so.0 in $library" >&2; exit 2; }
+  library_env=(LD_LIBRARY_PATH="$library")
+fi
+sdl_loaded="$(env "${library_env[@]}" ldd "$game" | awk '$1 == "libSDL2-2.0.so.0" {print $3}')"
+sdl_name="$(basename "$(dirname "$sdl_loaded")")"
+[ -n "${LUMORA_SDL_LIBRARY:-}" ] || sdl_name="system SDL $(pkg-config --modversion sdl2 2>/dev/null || echo 2)"
+grep -qa 'libSDL3\.so' "$sdl_loaded" && sdl_name+=" (SDL 3 under its SDL 2 layer)"
+echo "SDL: $sdl_name ($sdl_loaded)"
 
 scratch="$(mktemp -d /tmp/lumora-desktop-cost.XXXXXX)"
 pids=()
@@ -158,7 +173,7 @@ start_desktop() {
     pids+=("$desktop")
     wait_until 100 wmctrl -m >/dev/null 2>&1
     servers=("$xvfb")
-    client_env=(DISPLAY="$DISPLAY")
+    client_env=(DISPLAY="$DISPLAY" "${library_env[@]}")
   else
     local runtime="$scratch/runtime.$size"
     rm -rf "$runtime"
@@ -172,7 +187,8 @@ start_desktop() {
     # Its desktop drawn: a client mapped before that may be placed oddly.
     wait_until 200 desktop_drawn "${size#*x}" || note "weston's desktop was not seen"
     servers=("$desktop" "$xvfb")
-    client_env=(-u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=lumora-cost SDL_VIDEODRIVER=wayland)
+    client_env=(-u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=lumora-cost SDL_VIDEODRIVER=wayland
+      "${library_env[@]}")
   fi
 }
 
