@@ -52,7 +52,7 @@ std::string ChooseVideoDrivers(const VideoDriverFacts& facts) {
     for (;;) {
       const auto comma = rest.find(',');
       const std::string name = Lowered(Trimmed(rest.substr(0, comma)));
-      if (Allowed(name, facts.desktopNamed)) Append(list, name);
+      if (Allowed(name, facts.desktopNamed) && Contains(facts.available, name)) Append(list, name);
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }

@@ -22,7 +22,8 @@ struct VideoDriverFacts {
 // - In a desktop session (DISPLAY or WAYLAND_DISPLAY set) KMSDRM is never tried either: it takes
 //   the seat's keyboards through evdev beside the desktop's own input. A failed X11 or Wayland
 //   connection then ends in the game's message instead.
-// - A list the player gave in SDL_VIDEODRIVER is kept, in its order, less those drivers.
+// - A list the player gave in SDL_VIDEODRIVER is kept, in its order, less those drivers and
+//   those this SDL does not have.
 // - Otherwise SDL's own default order: SDL 2 tries X11 before Wayland; SDL 3 tries Wayland
 //   first only where the compositor offers what SDL 3 wants for paced presentation
 //   (fifo-v1), X11 (XWayland) before it elsewhere. Outside a desktop session every driver that

@@ -60,6 +60,14 @@ void ClosePresenters() {
 
 void DiscardDisplay() {
   ClosePresenters();
+  // On X11 the window is withdrawn while still full screen, then destroyed. SDL 3 destroys a
+  // full-screen window by taking it out of full screen first, which has the window manager
+  // resize the frame around it, and then withdrawing it, which has the manager take that frame
+  // down; SDL then reads the resize and asks about the frame, which is often gone by then (an
+  // X error on the frame window, seen under openbox). Withdrawn first, the window is never
+  // resized inside its frame. SDL 2 leaves full screen on hiding as it does on destroying.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (display.window && driver && std::string_view(driver) == "x11") SDL_HideWindow(display.window);
   if (display.window) SDL_DestroyWindow(display.window);
   display = Display{};
   pacing = sdl::Pacing{};

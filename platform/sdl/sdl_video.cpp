@@ -131,11 +131,20 @@ bool StartVideo() {
   if (InEnvironment("DISPLAY")) InstallXErrorHandler();
   // The list replaces the player's own at override priority: it is that list less the drivers
   // the game never lets SDL try (core::ChooseVideoDrivers).
-  const std::string drivers = core::ChooseVideoDrivers(VideoDriverFacts());
+  core::VideoDriverFacts facts = VideoDriverFacts();
+  const std::string drivers = core::ChooseVideoDrivers(facts);
   bool started = false;
   if (!drivers.empty()) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
     started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  if (!started) {
+    // The message box that says so reads the same list to choose how to show itself (SDL 2.32
+    // and 3), and finds no way in a driver without boxes (kmsdrm) or one that did not start:
+    // it gets SDL's own default list.
+    facts.requested.clear();
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, core::ChooseVideoDrivers(facts).c_str(),
+                            SDL_HINT_OVERRIDE);
   }
   video = started                  ? VideoStart::Running
           : sdl::DisplayServerAnswers() ? VideoStart::ServerWithoutVideo

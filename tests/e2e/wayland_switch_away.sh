@@ -31,7 +31,9 @@ other_client_shown() {
 }
 
 start_weston 1280 720
-start_wayland_game
+# Settings a player's environment may hold, which the program overrides: libdecor's
+# decorations (with them SDL 2.26 crashes at the switch away) and an OpenGL window surface.
+start_wayland_game SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=1 SDL_FRAMEBUFFER_ACCELERATION=1
 wait_until 20 "the intro's picture between black bars" picture_letterboxed
 leave_intro
 

@@ -47,7 +47,8 @@ TEST(ChooseVideoDrivers, ThePlayersChoiceLessWhatWouldRunUnseenOrTakeTheSeatsKey
       {"offscreen", "offscreen", true, ""},
       {"dummy on a console", "dummy", false, ""},
       {"evdev", "evdev", false, ""},
-      {"a driver this SDL lacks is left to SDL to refuse", "no-such-driver", true, "no-such-driver"},
+      {"a driver this SDL lacks", "no-such-driver", true, ""},
+      {"a driver this SDL lacks before one it has", "no-such-driver,x11", true, "x11"},
       {"only commas", ",,", true, ""},
   };
   for (const Case& c : cases) {
