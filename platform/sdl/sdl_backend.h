@@ -20,6 +20,9 @@ const core::GraphicsFacts& GraphicsFacts();
 bool OnSdl3();
 bool SdlAtLeast(int major, int minor);
 
+// Sets the game's SDL hints; called before any SDL subsystem starts, whichever starts first.
+void SetHintsOnce();
+
 // Starts SDL's video and event subsystems once. False when no display server can be reached;
 // the answer is kept, so a missing display is not probed again.
 bool StartVideo();

@@ -58,17 +58,24 @@ void ClosePresenters() {
   sdl::renderer_presenter::Close();
 }
 
-void DiscardDisplay() {
+// The display window's one teardown, in its one order: the presenters let go of it, then it is
+// destroyed. On X11 it is withdrawn while still full screen first: SDL 3 destroys a full-screen
+// window by taking it out of full screen, which has the window manager resize the frame around
+// it, and then withdrawing it, which has the manager take that frame down; SDL then reads the
+// resize and asks about the frame, which is often gone by then (an X error on the frame window,
+// seen under openbox). Withdrawn first, the window is never resized inside its frame. SDL 2
+// leaves full screen on hiding as it does on destroying.
+void DestroyDisplayWindow() {
   ClosePresenters();
-  // On X11 the window is withdrawn while still full screen, then destroyed. SDL 3 destroys a
-  // full-screen window by taking it out of full screen first, which has the window manager
-  // resize the frame around it, and then withdrawing it, which has the manager take that frame
-  // down; SDL then reads the resize and asks about the frame, which is often gone by then (an
-  // X error on the frame window, seen under openbox). Withdrawn first, the window is never
-  // resized inside its frame. SDL 2 leaves full screen on hiding as it does on destroying.
+  if (!display.window) return;
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (display.window && driver && std::string_view(driver) == "x11") SDL_HideWindow(display.window);
-  if (display.window) SDL_DestroyWindow(display.window);
+  if (driver && std::string_view(driver) == "x11") SDL_HideWindow(display.window);
+  SDL_DestroyWindow(display.window);
+  display.window = nullptr;
+}
+
+void DiscardDisplay() {
+  DestroyDisplayWindow();
   display = Display{};
   pacing = sdl::Pacing{};
 }
@@ -201,11 +208,6 @@ int OpenDisplay(int width, int height, int depth, std::u16string_view title, int
         SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | extraFlags);
     return display.window != nullptr;
   };
-  const auto dropWindow = [&] {
-    sdl::renderer_presenter::Close();
-    if (display.window) SDL_DestroyWindow(display.window);
-    display.window = nullptr;
-  };
 
   // The renderer first where it was chosen. A renderer that needs OpenGL is tried only on a
   // window made for OpenGL (or OpenGL ES, with the profile asked for before the window exists):
@@ -224,7 +226,7 @@ int OpenDisplay(int width, int height, int depth, std::u16string_view title, int
       display.path = Path::Renderer;
       presenting = true;
     } else if (onX11 || onWayland) {
-      dropWindow();
+      DestroyDisplayWindow();
     }
   }
   // Then the processor: the game's own shared-memory buffers on Wayland (on a window without
@@ -235,7 +237,7 @@ int OpenDisplay(int width, int height, int depth, std::u16string_view title, int
     if (!(plainFlag != 0 && makeWindow(plainFlag)) && !makeWindow(0)) return 0;
     presenting = sdl::wayland_presenter::Open(display.window);
     if (presenting) display.path = Path::WaylandBuffers;
-    else if (SDL_GetWindowFlags(display.window) & SDL_WINDOW_VULKAN) dropWindow();
+    else if (SDL_GetWindowFlags(display.window) & SDL_WINDOW_VULKAN) DestroyDisplayWindow();
   }
   if (!presenting) {
     // At override priority, so that SDL_FRAMEBUFFER_ACCELERATION in the environment cannot

@@ -42,8 +42,7 @@ void SetDesktopIdentity() {
   }
 }
 
-// Set before any SDL subsystem starts, whichever file starts the first one.
-bool SetHints() {
+void SetHints() {
   SetDesktopIdentity();
   // SIGINT and SIGTERM keep their default action: a logout or a timeout ends the game at once
   // instead of becoming a quit event that nobody reads.
@@ -63,10 +62,7 @@ bool SetHints() {
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
   // Smooth scaling when the picture is enlarged to a bigger screen.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  return true;
 }
-
-[[maybe_unused]] const bool hintsSet = SetHints();
 
 // SDL 3 prefers Wayland only where the compositor offers fifo-v1 (the protocol it paces
 // presentation with), and takes XWayland elsewhere. The same question, asked of the compositor
@@ -126,8 +122,16 @@ bool DesktopUsable() {
 
 namespace sdl {
 
+void SetHintsOnce() {
+  static bool set = false;
+  if (set) return;
+  set = true;
+  SetHints();
+}
+
 bool StartVideo() {
   if (video != VideoStart::NotTried) return video == VideoStart::Running;
+  SetHintsOnce();
   if (InEnvironment("DISPLAY")) InstallXErrorHandler();
   // The list replaces the player's own at override priority: it is that list less the drivers
   // the game never lets SDL try (core::ChooseVideoDrivers).

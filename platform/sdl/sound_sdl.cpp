@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/core/sound_core.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/sound.h"
 
 namespace {
@@ -30,6 +31,7 @@ void BackendUnlockSound() {
 
 int InitSound() {
   if (device != 0) return 1;
+  sdl::SetHintsOnce();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
   SDL_AudioSpec wanted{};
   wanted.freq = core::kMixRate;
