@@ -41,6 +41,12 @@ int MouseButtonDown(int button);
 // for the mouse's own button.
 bool LeftPressWithdrawn();
 
+// The frame being drawn takes typed text into the line at (x, y), width x height picture
+// pixels. The system's text input, and with it the player's input method, is on from this
+// call until a mouse poll finds that the frame before it made no such call, and off while the
+// display is not active; the input method shows what it composes at that line.
+void TakeTypedText(int x, int y, int width, int height);
+
 // Releases the mouse and the keyboard; called by shutdown.
 void ReleaseMouse();
 void ReleaseKeyboard();

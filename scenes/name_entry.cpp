@@ -19,6 +19,8 @@ using namespace catalogue;
 
 constexpr int kNameBarX = 250;
 constexpr int kNameBarY = 100;
+constexpr int kNameBarWidth = 250;
+constexpr int kNameBarHeight = 30;
 
 constexpr int kBackKeyX = 100;
 constexpr int kBackKeyY = 100;
@@ -92,6 +94,8 @@ int32_t RunNameEntry() {
   while (result < 0) {
     BeginMenuFrame();
     DrawQuad(NameBarQuad, kNameBarX, kNameBarY, 255);
+    // Typed letters and what an input method composes belong on the name bar.
+    TakeTypedText(kNameBarX, kNameBarY, kNameBarWidth, kNameBarHeight);
     DrawKeys(result);
     DrawChosenLetters();
     EndQuadBatch();

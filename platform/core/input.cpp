@@ -111,7 +111,17 @@ struct InputState {
     bool active = false;
     int polls = 0;
   } click;  // a click played out for a typed key
-  bool textFromRepeat = false;  // the latest key press was an automatic repeat
+  // The character the latest automatic repeat types, until its text arrives (0: none).
+  char32_t repeatTyped = 0;
+
+  // Text input: whether the frame being drawn takes typed text, whether the backend's text
+  // input is on and at which line, and whether the input method is composing.
+  struct {
+    bool wanted = false;
+    bool on = false;
+    core::TextLine line;
+    bool composing = false;
+  } text;
 
   std::vector<Pad> pads;
   double stickCarryX = 0.0;
@@ -273,6 +283,59 @@ void PlacePointer(long long x, long long y) {
   input.y = static_cast<int>(std::clamp<long long>(y, 0, core::kScreenHeight - 1));
 }
 
+void StopTextInput() {
+  input.text.composing = false;
+  if (!input.text.on) return;
+  input.text.on = false;
+  BackendSetTextInput(false, core::TextLine{});
+}
+
+// The keys an input method works with while it composes: choosing, committing, erasing and
+// cancelling what it composes.
+bool InputMethodKey(int key) {
+  switch (key) {
+    case kKeyEscape:
+    case core::kKeyBackspace:
+    case core::kKeyTab:
+    case core::kKeyEnter:
+    case core::kKeyPadEnter:
+    case core::kKeySpace:
+    case core::kKeyUp:
+    case core::kKeyDown:
+    case core::kKeyLeft:
+    case core::kKeyRight: return true;
+    default: return false;
+  }
+}
+
+// Whether the text is the one character `typed` (A..Z and a..z alike, as Shift and Caps Lock
+// change only the case); only a key that types a letter can type one of the grid's letters.
+bool TextIsTyped(std::string_view utf8, char32_t typed) {
+  if (utf8.size() != 1 || typed == 0 || typed >= 0x80) return false;
+  auto fold = [](char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  return fold(static_cast<unsigned char>(utf8[0])) == fold(typed);
+}
+
+// Whether a combining mark (of the blocks that Latin letters take theirs from) starts at byte
+// `at`: U+0300..U+036F, U+1AB0..U+1AFF, U+1DC0..U+1DFF, U+20D0..U+20FF, U+FE20..U+FE2F.
+bool CombiningMarkAt(std::string_view utf8, size_t at) {
+  auto byte = [&](size_t i) {
+    return i < utf8.size() ? static_cast<unsigned char>(utf8[i]) : 0u;
+  };
+  const unsigned lead = byte(at);
+  if (lead >= 0xC0 && lead < 0xE0) {
+    const unsigned code = ((lead & 0x1Fu) << 6) | (byte(at + 1) & 0x3Fu);
+    return code >= 0x300 && code <= 0x36F;
+  }
+  if (lead >= 0xE0 && lead < 0xF0) {
+    const unsigned code =
+        ((lead & 0x0Fu) << 12) | ((byte(at + 1) & 0x3Fu) << 6) | (byte(at + 2) & 0x3Fu);
+    return (code >= 0x1AB0 && code <= 0x1AFF) || (code >= 0x1DC0 && code <= 0x1DFF) ||
+           (code >= 0x20D0 && code <= 0x20FF) || (code >= 0xFE20 && code <= 0xFE2F);
+  }
+  return false;
+}
+
 // Whether the left button is in use otherwise, so that a typed key cannot click yet.
 bool LeftButtonBusy() {
   return input.leftDown || input.pendingButtons[0] || !input.holds.empty();
@@ -351,8 +414,11 @@ bool OtherSourcesDown() {
 
 namespace core {
 
-void OnKeyEvent(int key, bool down, bool repeat) {
-  if (down) input.textFromRepeat = repeat;
+void OnKeyEvent(int key, bool down, bool repeat, char32_t typed) {
+  // What the input method works with is not the game's while it composes; a press it took
+  // leaves nothing held, so its release does nothing either.
+  if (down && input.text.composing && InputMethodKey(key)) return;
+  if (down) input.repeatTyped = repeat ? typed : 0;
   // A repeat tells nothing new about a key held since its press; a key held through a switch
   // away is not down for the game afterwards, and its repeats do not make it so.
   if (repeat || key == kKeyOther || !ValidKey(key)) return;
@@ -383,19 +449,26 @@ void OnKeyEvent(int key, bool down, bool repeat) {
 }
 
 void OnTextInput(std::string_view utf8) {
-  const bool repeat = input.textFromRepeat;
-  input.textFromRepeat = false;
-  if (repeat) return;
-  // Bytes of multi-byte characters are all 0x80 or above, never an ASCII letter.
-  for (char c : utf8) {
+  const char32_t repeatTyped = input.repeatTyped;
+  input.repeatTyped = 0;
+  if (TextIsTyped(utf8, repeatTyped)) return;
+  // Bytes of multi-byte characters are all 0x80 or above, never an ASCII letter. A letter
+  // followed by combining marks is another letter (e and U+0301 make an e acute), which the
+  // grid lacks.
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
     int k = -1;
     if (c >= 'A' && c <= 'Z') k = c - 'A';
     if (c >= 'a' && c <= 'z') k = kLetterKeys / 2 + (c - 'a');
-    if (k < 0) continue;
+    if (k < 0 || CombiningMarkAt(utf8, i + 1)) continue;
     Action action{Action::Letter};
     action.letter = k;
     Enqueue(action);
   }
+}
+
+void OnTextEditing(std::string_view utf8) {
+  input.text.composing = input.text.on && !utf8.empty();
 }
 
 void OnMouseMotion(int dx, int dy) {
@@ -475,7 +548,9 @@ void OnInputLost() {
   input.queue.clear();
   input.holds.clear();
   input.click.active = false;
-  input.textFromRepeat = false;
+  input.repeatTyped = 0;
+  // Whatever the input method was composing stays with the window that lost the keyboard.
+  StopTextInput();
   for (auto& pad : input.pads) {
     pad.down.fill(false);
     pad.stickX = pad.stickY = 0;
@@ -483,6 +558,7 @@ void OnInputLost() {
 }
 
 void OnDisplayOpenChanged(bool open) {
+  if (!open) StopTextInput();
   const bool take = open && input.mouseReady;
   if (take == input.mouseCaptured) return;
   input.mouseCaptured = take;
@@ -539,6 +615,9 @@ bool KeyReleased(int key) {
 
 void PollMouse() {
   input.mousePolledSinceKeyboard = true;
+  // Text input stays on only while each frame takes typed text, and only on the display.
+  if (!input.text.wanted || !IsDisplayActive()) StopTextInput();
+  input.text.wanted = false;
   // The elements tested since the previous mouse poll: those of the frame before.
   const core::PointerFrame& frame = core::StartPointerFrame();
   if (!input.mouseReady) return;
@@ -596,7 +675,18 @@ void ReleaseMouse() {
   input.mouseReady = false;
 }
 
+void TakeTypedText(int x, int y, int width, int height) {
+  input.text.wanted = true;
+  if (!input.keyboardReady || !IsDisplayActive()) return;
+  const core::TextLine line{x, y, width, height};
+  if (input.text.on && input.text.line == line) return;
+  input.text.on = true;
+  input.text.line = line;
+  BackendSetTextInput(true, line);
+}
+
 void ReleaseKeyboard() {
+  StopTextInput();
   input.keyboardReady = false;
   input.keyboardReadable = false;
 }

@@ -22,17 +22,24 @@ constexpr int kKeyUp = 200;
 constexpr int kKeyLeft = 203;
 constexpr int kKeyRight = 205;
 constexpr int kKeyDown = 208;
-// Any other key: only whether its press was an automatic repeat counts (see OnTextInput).
+// Any other key: only what its automatic repeats type counts (see OnTextInput).
 constexpr int kKeyOther = 0;
 
 // A key went down or up. `repeat` marks the system's automatic repeats of a held key, which
-// act on nothing: every key acts once per press.
-void OnKeyEvent(int key, bool down, bool repeat = false);
+// act on nothing: every key acts once per press. `typed` is the character the key types in
+// the keyboard layout (0 for keys that type none, such as the arrows and Backspace). While an
+// input method composes, the keys it works with (Escape, Backspace, Tab, Enter, Space, the
+// arrows) are its own: their presses do nothing in the game.
+void OnKeyEvent(int key, bool down, bool repeat = false, char32_t typed = 0);
 
-// Text typed with the keyboard layout and input method in use (UTF-8). Its letters A..Z and
-// a..z, in order, are the name entry's letter keys; everything else is ignored. Text that
-// follows a repeated key press is that key's repeat and is dropped.
+// Text typed with the keyboard layout, or committed by an input method (UTF-8). Its letters
+// A..Z and a..z, in order, are the name entry's letter keys; everything else is ignored. The
+// one character that the latest automatic repeat of a key types is that repeat's text and is
+// dropped; text after the repeat of a key that types nothing is a commit and counts.
 void OnTextInput(std::string_view utf8);
+
+// The input method's composition (UTF-8, not yet committed): composing while it is not empty.
+void OnTextEditing(std::string_view utf8);
 
 void OnMouseMotion(int dx, int dy);
 void OnMouseButton(int button, bool down);
@@ -63,10 +70,23 @@ void OnDisplayOpenChanged(bool open);
 void SetKeyboardReady(bool ready);
 void SetMouseReady(bool ready);
 
+// Where typed text goes, in picture pixels.
+struct TextLine {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const TextLine&) const = default;
+};
+
 // Resets every input state to start-up values (tests).
 void ResetInput();
 
 }  // namespace core
+
+// Implemented by each backend: turns the system's text input (and with it the input method) on,
+// with the input method's window placed at `line`, picture pixels; or off.
+void BackendSetTextInput(bool on, const core::TextLine& line);
 
 // Implemented by each backend: takes the mouse for the program alone (relative motion, system
 // pointer hidden) or gives it back to the desktop.

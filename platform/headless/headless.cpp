@@ -42,6 +42,8 @@ struct State {
   bool windowOpen = false;
   int windowState = kWindowNormal;
   bool mouseCaptured = false;
+  bool textInputOn = false;
+  core::TextLine textInputLine;
 };
 
 State state;
@@ -65,10 +67,16 @@ bool IsInput(EventKind kind) {
     case EventKind::KeyUp:
     case EventKind::KeyRepeat:
     case EventKind::Text:
+    case EventKind::Compose:
       return true;
     default:
       return false;
   }
+}
+
+// The character a key event's key types: the key named by a single character types it.
+char32_t TypedBy(const Event& e) {
+  return e.text.size() == 1 ? static_cast<unsigned char>(e.text[0]) : 0;
 }
 
 // Applies one event.
@@ -100,10 +108,11 @@ void Apply(const Event& e) {
       break;
     case EventKind::CloseRequest: break;  // close requests are ignored
     case EventKind::Advance: state.ticks += e.a; break;
-    case EventKind::KeyDown: core::OnKeyEvent(e.a, true); break;
-    case EventKind::KeyUp: core::OnKeyEvent(e.a, false); break;
-    case EventKind::KeyRepeat: core::OnKeyEvent(e.a, true, true); break;
+    case EventKind::KeyDown: core::OnKeyEvent(e.a, true, false, TypedBy(e)); break;
+    case EventKind::KeyUp: core::OnKeyEvent(e.a, false, false, TypedBy(e)); break;
+    case EventKind::KeyRepeat: core::OnKeyEvent(e.a, true, true, TypedBy(e)); break;
     case EventKind::Text: core::OnTextInput(e.text); break;
+    case EventKind::Compose: core::OnTextEditing(e.text); break;
     case EventKind::PadDown: core::OnPadButton(e.a, static_cast<core::PadButton>(e.b), true); break;
     case EventKind::PadUp: core::OnPadButton(e.a, static_cast<core::PadButton>(e.b), false); break;
     case EventKind::PadAxis: core::OnPadAxis(e.a, static_cast<core::PadAxis>(e.b), e.c); break;
@@ -141,6 +150,7 @@ EventKind ParseKind(const std::string& word, std::string& operands) {
       {"advance", EventKind::Advance, "i"},   {"device-lost", EventKind::DeviceLost, ""},
       {"key-down", EventKind::KeyDown, "k"},  {"key-up", EventKind::KeyUp, "k"},
       {"key-repeat", EventKind::KeyRepeat, "k"}, {"text", EventKind::Text, "t"},
+      {"compose", EventKind::Compose, "t"}, {"compose-end", EventKind::Compose, ""},
       {"pad-down", EventKind::PadDown, "pb"}, {"pad-up", EventKind::PadUp, "pb"},
       {"pad-axis", EventKind::PadAxis, "pxi"}, {"pad-removed", EventKind::PadRemoved, "p"},
   };
@@ -201,6 +211,7 @@ void ReadOperands(std::istringstream& words, const std::string& operands, Event&
     int value = 0;
     if (kind == 'k') {
       value = KeyNamed(word);
+      if (word.size() == 1) e.text = word;
     } else if (kind == 'b') {
       value = PadButtonNamed(word);
     } else if (kind == 'x') {
@@ -290,6 +301,8 @@ size_t CountSoundCalls(std::string_view call) {
 int SimulatedWindowState() { return state.windowOpen ? state.windowState : kWindowNormal; }
 bool SimulatedWindowOpen() { return state.windowOpen; }
 bool MouseCaptured() { return state.mouseCaptured; }
+bool TextInputOn() { return state.textInputOn; }
+core::TextLine TextInputLine() { return state.textInputLine; }
 
 std::vector<uint32_t> CaptureFrame() {
   const uint32_t* fb = core::Framebuffer();
@@ -437,6 +450,11 @@ int InitQuads() {
 }
 
 void BackendSetMouseCaptured(bool captured) { state.mouseCaptured = captured; }
+
+void BackendSetTextInput(bool on, const core::TextLine& line) {
+  state.textInputOn = on;
+  state.textInputLine = line;
+}
 
 uint32_t GetTickCount() { return headless::Ticks(); }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/input_events.h"
+
 namespace headless {
 
 // Thrown by EndProcess: the program ended with this exit code.
@@ -43,6 +45,7 @@ enum class EventKind {
   KeyUp,
   KeyRepeat,    // an automatic repeat of key a, held down
   Text,         // text input `text` (UTF-8), as the keyboard layout or input method gives it
+  Compose,      // the input method's composition `text` (UTF-8; empty: composition over)
   PadDown,      // button b (a core::PadButton) of gamepad a
   PadUp,
   PadAxis,      // axis b (a core::PadAxis) of gamepad a at value c
@@ -78,7 +81,9 @@ void SetMsPerFrame(double ms);
 // "restore", "maximize", "close", "advance MS", "device-lost"; keys "key-down K", "key-up K",
 // "key-repeat K" with K one of esc, backspace, tab, enter, kp-enter, lshift, rshift, space,
 // up, down, left, right or any other single character (a key the game has no number for);
-// "text T" (T the rest of the word, UTF-8); gamepads "pad-down P B", "pad-up P B" with B one
+// "text T" (T the rest of the word, UTF-8); "compose T" (the input method composes T),
+// "compose-end"; a single-character key name types that character (for "key-repeat a");
+// gamepads "pad-down P B", "pad-up P B" with B one
 // of south, east, start, dpad-up, dpad-down, dpad-left, dpad-right, "pad-axis P A V" with A
 // x or y of the left stick, "pad-removed P". Keys and text, like the mouse, reach the game
 // only while its display is active; gamepad events always reach the input core, which applies
@@ -121,6 +126,11 @@ bool SimulatedWindowOpen();
 // Whether the game holds the mouse (relative motion, system pointer hidden), as the input core
 // last asked the backend.
 bool MouseCaptured();
+
+// Whether the system's text input is on, as the input core last asked the backend, and the
+// line (picture pixels) where the input method shows its window.
+bool TextInputOn();
+core::TextLine TextInputLine();
 
 // The framebuffer as last drawn (0x00RRGGBB) and a PNG writer for it.
 std::vector<uint32_t> CaptureFrame();

@@ -68,8 +68,9 @@ Uint32 DisplayWindowId();
 // Window events of the display's window (activation changes).
 void OnDisplayWindowEvent(const SDL_WindowEvent& event);
 
-// Puts the mouse into the state the input core last asked for (relative and hidden, or
-// free); called when a display window appears.
+// Puts the mouse (relative and hidden, or free) and the system's text input (on at the name
+// line, or off) into the state the input core last asked for; called when a display window
+// appears.
 void ApplyMouseCapture();
 
 // The renderer lost its textures; the next presentation makes them again.

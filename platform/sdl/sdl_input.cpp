@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "platform/core/input_events.h"
+#include "platform/core/input_mapping.h"
 #include "platform/input.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -11,6 +12,37 @@ namespace {
 
 // Whether the input core holds the mouse (relative motion, pointer hidden).
 bool mouseCaptureWanted = false;
+
+// Whether the input core wants the system's text input, and the line of the picture where
+// the input method shows what it composes.
+bool textInputWanted = false;
+core::TextLine textLine;
+
+// The character a key types in the player's layout: SDL names keys that type a character by
+// that character; the others carry SDLK_SCANCODE_MASK or are control characters.
+char32_t TypedBy(const SDL_Keysym& key) {
+  const SDL_Keycode code = key.sym;
+  if ((code & SDLK_SCANCODE_MASK) != 0 || code < 0x20 || code == 0x7F) return 0;
+  return static_cast<char32_t>(code);
+}
+
+// Text input on with the input method's window at the name line, or off. SDL 2 starts text
+// input for every program when its video starts; the game keeps it off elsewhere, so keys
+// typed in the menu never reach an input method.
+void ApplyTextInput() {
+  SDL_Window* window = SDL_GetWindowFromID(sdl::DisplayWindowId());
+  if (!textInputWanted || window == nullptr) {
+    if (SDL_IsTextInputActive()) SDL_StopTextInput();
+    return;
+  }
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  const core::ScreenRect at = core::PictureToWindow(textLine, width, height);
+  SDL_Rect rect{at.x, at.y, at.w, at.h};
+  SDL_SetTextInputRect(&rect);
+  if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+}
 
 // The PC scan-code number of a key the game reads, kKeyOther for the rest. Keys by their
 // place on the keyboard: the letters come as text, which follows the layout.
@@ -55,12 +87,17 @@ void HandleEvent(const SDL_Event& event) {
       // the core, which drops them and the text they type.
       if (FromDisplay(event.key.windowID))
         core::OnKeyEvent(KeyNumber(event.key.keysym.scancode), event.type == SDL_KEYDOWN,
-                         event.key.repeat != 0);
+                         event.key.repeat != 0, TypedBy(event.key.keysym));
       break;
     case SDL_TEXTINPUT:
-      // What a key typed with the player's layout, or an input method composed: after the
-      // key's own SDL_KEYDOWN, so the core knows a repeat's text from a new press.
+      // What a key typed with the player's layout, or an input method committed: a key's
+      // text comes after the key's own SDL_KEYDOWN, so the core knows a repeat's text from a
+      // commit. SDL hands long commits over in pieces, each its own event.
       if (FromDisplay(event.text.windowID)) core::OnTextInput(event.text.text);
+      break;
+    case SDL_TEXTEDITING:
+      // The input method's composition so far; empty when it ends (committed or cancelled).
+      if (FromDisplay(event.edit.windowID)) core::OnTextEditing(event.edit.text);
       break;
     case SDL_MOUSEMOTION:
       // Outside relative mode SDL derives the motion from the pointer's place in the window,
@@ -96,6 +133,7 @@ void HandlePendingEvents() {
 }
 
 void ApplyMouseCapture() {
+  ApplyTextInput();
   if (DisplayWindowId() == 0) return;
   const bool wasRelative = SDL_GetRelativeMouseMode();
   SDL_SetRelativeMouseMode(mouseCaptureWanted ? SDL_TRUE : SDL_FALSE);
@@ -104,6 +142,12 @@ void ApplyMouseCapture() {
 }
 
 }  // namespace sdl
+
+void BackendSetTextInput(bool on, const core::TextLine& line) {
+  textInputWanted = on;
+  textLine = line;
+  ApplyTextInput();
+}
 
 void BackendSetMouseCaptured(bool captured) {
   mouseCaptureWanted = captured;
