@@ -59,6 +59,12 @@ void StopGamepads();
 void PauseGamepads();
 void ResumeGamepads();
 
+// Opens the pads present that are not open yet (at every handling of the pending events).
+void OpenPresentPads();
+
+// Whether the game has the pad with this instance id open.
+bool PadOpen(SDL_JoystickID id);
+
 // Passes a gamepad's event to the input core; other events are left alone.
 void HandleGamepadEvent(const SDL_Event& event);
 

@@ -1,10 +1,11 @@
 // Gamepads through SDL's game controller API: each pad that SDL has a mapping for (its own
-// database, plus SDL_GAMECONTROLLERCONFIG, which SDL reads itself) is opened when it is
-// plugged in and closed when it is unplugged; its south, east and Start buttons, its d-pad and
+// database, plus SDL_GAMECONTROLLERCONFIG, which SDL reads itself) is opened once it is
+// present and closed when it is unplugged; its south, east and Start buttons, its d-pad and
 // its left stick go to the input core. Joysticks without a mapping are never opened.
 #include <SDL.h>
 
 #include <map>
+#include <set>
 
 #include "platform/core/input_events.h"
 #include "platform/sdl/sdl_backend.h"
@@ -29,19 +30,35 @@ bool PadButton(Uint8 button, core::PadButton& out) {
   }
 }
 
-void Open(int deviceIndex) {
-  SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
-  if (controller == nullptr) return;
-  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-  // SDL reports the pads present at start-up as added; one opening per pad is kept.
-  if (id < 0 || pads.count(id) != 0) {
-    SDL_GameControllerClose(controller);
-    return;
+// Pads SDL could not open (taken by another program, no permission): not tried again.
+std::set<SDL_JoystickID> refused;
+
+// Opens every pad present that is not open yet. The device index of SDL_CONTROLLERDEVICEADDED
+// is where the pad stood when it was plugged in; pads plugged or unplugged since then move
+// it. So the pads are found by the instance id each reports now, with SDL's list of devices
+// held still while they are opened.
+void OpenNewPads() {
+  SDL_LockJoysticks();
+  for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    if (id < 0 || pads.count(id) != 0 || refused.count(id) != 0 || !SDL_IsGameController(index))
+      continue;
+    SDL_GameController* controller = SDL_GameControllerOpen(index);
+    if (controller == nullptr) {
+      refused.insert(id);
+      continue;
+    }
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) != id) {
+      SDL_GameControllerClose(controller);
+      continue;
+    }
+    pads[id] = controller;
   }
-  pads[id] = controller;
+  SDL_UnlockJoysticks();
 }
 
 void Close(SDL_JoystickID id) {
+  refused.erase(id);
   auto it = pads.find(id);
   if (it == pads.end()) return;
   core::OnPadRemoved(id);
@@ -66,6 +83,7 @@ void StopGamepads() {
     SDL_GameControllerClose(controller);
   }
   pads.clear();
+  refused.clear();
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   started = false;
 }
@@ -89,10 +107,16 @@ void ResumeGamepads() {
     HandleEvent(event);
 }
 
+void OpenPresentPads() {
+  if (started) OpenNewPads();
+}
+
+bool PadOpen(SDL_JoystickID id) { return pads.count(id) != 0; }
+
 void HandleGamepadEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
-      Open(event.cdevice.which);
+      OpenNewPads();
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
       Close(event.cdevice.which);

@@ -130,6 +130,7 @@ void HandleEvent(const SDL_Event& event) {
 void HandlePendingEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
+  OpenPresentPads();
 }
 
 void ApplyMouseCapture() {
