@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/core/scaler.h"
+
 namespace core {
 
 // Number of key codes kept; codes follow the PC scan-code numbering (Escape = 1).
@@ -83,13 +85,7 @@ void SetKeyboardReady(bool ready);
 void SetMouseReady(bool ready);
 
 // Where typed text goes, in picture pixels.
-struct TextLine {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const TextLine&) const = default;
-};
+using TextLine = ScreenRect;
 
 // Resets every input state to start-up values (tests).
 void ResetInput();

@@ -27,8 +27,8 @@ ScreenRect PictureToWindow(const TextLine& line, int width, int height) {
   ScreenRect rect;
   rect.x = along(line.x, shown.x, shown.w, kScreenWidth);
   rect.y = along(line.y, shown.y, shown.h, kScreenHeight);
-  rect.w = std::max(1, along(line.x + line.width, shown.x, shown.w, kScreenWidth) - rect.x);
-  rect.h = std::max(1, along(line.y + line.height, shown.y, shown.h, kScreenHeight) - rect.y);
+  rect.w = std::max(1, along(line.x + line.w, shown.x, shown.w, kScreenWidth) - rect.x);
+  rect.h = std::max(1, along(line.y + line.h, shown.y, shown.h, kScreenHeight) - rect.y);
   return rect;
 }
 
