@@ -79,10 +79,6 @@ void OnDisplayWindowEvent(const SDL_WindowEvent& event);
 // appears.
 void ApplyMouseCapture();
 
-// Where the X server's pointer stands, in the window's coordinates; false when the window is
-// not an X11 one or the server cannot say.
-bool X11PointerInWindow(SDL_Window* window, int& x, int& y);
-
 // The renderer lost its textures; the next presentation makes them again.
 void OnRenderDeviceReset();
 

@@ -68,118 +68,6 @@ bool FromDisplay(Uint32 windowId) {
   return windowId != 0 && windowId == sdl::DisplayWindowId();
 }
 
-// The X server's pointer as last seen while the mouse is held, and whether relative motion
-// came in this handling of the events or the one before: a pointer that moved with none is a
-// device that reports positions. (The X pointer follows relative motion too; the motion of a
-// move seen by one query can arrive with the next handling.)
-struct {
-  bool known = false;
-  int x = 0;
-  int y = 0;
-  bool relativeNow = false;
-  bool relativeBefore = false;
-  bool captureChanged = false;  // the mouse was taken or given back since the query
-} systemPointer;
-
-// The first finger on the screen, the only one that counts.
-struct {
-  bool down = false;
-  SDL_TouchID touch = 0;
-  SDL_FingerID finger = 0;
-  bool deviceListed = false;  // its device was among SDL's touch devices when it was placed
-} firstFinger;
-
-// A window position of the display mapped into the picture.
-bool PictureAt(double windowX, double windowY, int& x, int& y) {
-  SDL_Window* window = SDL_GetWindowFromID(sdl::DisplayWindowId());
-  if (window == nullptr) return false;
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window, &width, &height);
-  core::WindowToPicture(windowX, windowY, width, height, x, y);
-  return true;
-}
-
-bool TouchDeviceListed(SDL_TouchID touch) {
-  for (int i = 0; i < SDL_GetNumTouchDevices(); ++i)
-    if (SDL_GetTouchDevice(i) == touch) return true;
-  return false;
-}
-
-// The finger's place in the window, from SDL's own record of the finger: an SDL 2 renderer
-// with a logical size rewrites the events' coordinates into its picture, sdl2-compat does not,
-// so the events' own are used only for a finger SDL has no record of.
-void FingerInWindow(const SDL_TouchFingerEvent& event, double& x, double& y) {
-  x = event.x;
-  y = event.y;
-  for (int i = 0; i < SDL_GetNumTouchFingers(event.touchId); ++i) {
-    const SDL_Finger* finger = SDL_GetTouchFinger(event.touchId, i);
-    if (finger != nullptr && finger->id == event.fingerId) {
-      x = finger->x;
-      y = finger->y;
-      break;
-    }
-  }
-}
-
-void OnFinger(const SDL_TouchFingerEvent& event, Uint32 type) {
-  if (sdl::DisplayWindowId() == 0) return;
-  if (type == SDL_FINGERDOWN && !firstFinger.down) {
-    firstFinger = {true, event.touchId, event.fingerId, TouchDeviceListed(event.touchId)};
-  } else if (!firstFinger.down || event.touchId != firstFinger.touch ||
-             event.fingerId != firstFinger.finger) {
-    return;  // another finger
-  }
-  double normalX = 0.0;
-  double normalY = 0.0;
-  FingerInWindow(event, normalX, normalY);
-  SDL_Window* window = SDL_GetWindowFromID(sdl::DisplayWindowId());
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window, &width, &height);
-  int x = 0;
-  int y = 0;
-  PictureAt(normalX * width, normalY * height, x, y);
-  if (type == SDL_FINGERUP) firstFinger.down = false;
-  core::OnTouch(type == SDL_FINGERDOWN ? core::TouchPhase::Down
-                : type == SDL_FINGERUP ? core::TouchPhase::Up
-                                       : core::TouchPhase::Move,
-                x, y);
-}
-
-// A finger whose device went away lets go without clicking.
-void CheckFinger() {
-  if (firstFinger.down && firstFinger.deviceListed && !TouchDeviceListed(firstFinger.touch)) {
-    firstFinger.down = false;
-    core::OnTouch(core::TouchPhase::Cancel, 0, 0);
-  }
-}
-
-// Where the X pointer stands before the events are handled: every event the server sent
-// before its answer is among them.
-bool QuerySystemPointer(int& x, int& y) {
-  SDL_Window* window = SDL_GetWindowFromID(sdl::DisplayWindowId());
-  if (!mouseCaptureWanted || window == nullptr || !sdl::X11PointerInWindow(window, x, y)) {
-    systemPointer.known = false;
-    return false;
-  }
-  systemPointer.captureChanged = false;
-  return true;
-}
-
-// After the events: a pointer that moved with no relative motion was moved by a device that
-// reports positions; it is placed where that device points.
-void CheckSystemPointer(int x, int y) {
-  if (systemPointer.captureChanged) return;
-  const bool moved = systemPointer.known && (x != systemPointer.x || y != systemPointer.y);
-  if (moved && !systemPointer.relativeNow && !systemPointer.relativeBefore) {
-    int pictureX = 0;
-    int pictureY = 0;
-    if (PictureAt(x, y, pictureX, pictureY)) core::OnPointerAt(pictureX, pictureY);
-  }
-  systemPointer = {true, x, y, false, systemPointer.relativeNow, false};
-}
-
 }  // namespace
 
 namespace sdl {
@@ -216,26 +104,16 @@ void HandleEvent(const SDL_Event& event) {
       // so a window that the window manager moves under a still pointer (metacity maps the
       // display below its title bar first, then moves it to the screen's corner) reports
       // motion the player never made. In relative mode it reports the device's own motion.
-      // Motion that SDL makes up from a finger is the finger's, which counts on its own.
-      if (FromDisplay(event.motion.windowID) && SDL_GetRelativeMouseMode() &&
-          event.motion.which != SDL_TOUCH_MOUSEID) {
-        systemPointer.relativeNow = true;
+      if (FromDisplay(event.motion.windowID) && SDL_GetRelativeMouseMode())
         core::OnMouseMotion(event.motion.xrel, event.motion.yrel);
-      }
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (event.button.which == SDL_TOUCH_MOUSEID) break;  // a finger's, as above
       if (FromDisplay(event.button.windowID)) {
         core::OnMouseButton(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
       } else if (event.type == SDL_MOUSEBUTTONDOWN && IsDesktopWindow(event.button.windowID)) {
         OnDesktopWindowClicked(event.button.windowID);
       }
-      break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP:
-      OnFinger(event.tfinger, event.type);
       break;
     case SDL_RENDER_DEVICE_RESET:
       OnRenderDeviceReset();
@@ -250,13 +128,8 @@ void HandleEvent(const SDL_Event& event) {
 }
 
 void HandlePendingEvents() {
-  int pointerX = 0;
-  int pointerY = 0;
-  const bool pointerKnown = QuerySystemPointer(pointerX, pointerY);
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
-  if (pointerKnown) CheckSystemPointer(pointerX, pointerY);
-  CheckFinger();
   OpenPresentPads();
 }
 
@@ -265,11 +138,8 @@ void ApplyMouseCapture() {
   if (DisplayWindowId() == 0) return;
   const bool wasRelative = SDL_GetRelativeMouseMode();
   SDL_SetRelativeMouseMode(mouseCaptureWanted ? SDL_TRUE : SDL_FALSE);
-  // Motion queued before relative mode began is the system pointer's, not the device's; where
-  // the pointer stands now is where devices that report positions move it from.
+  // Motion queued before relative mode began is the system pointer's, not the device's.
   if (mouseCaptureWanted && !wasRelative) SDL_FlushEvent(SDL_MOUSEMOTION);
-  systemPointer.known = false;
-  systemPointer.captureChanged = true;
 }
 
 }  // namespace sdl
