@@ -82,9 +82,15 @@ struct wl_proxy* wl_proxy_marshal_array_flags(struct wl_proxy* proxy, uint32_t o
   static const char* (*className)(struct wl_proxy*);
   static uint32_t (*idOf)(struct wl_proxy*);
   if (!next) {
-    *(void**)&className = dlsym(RTLD_NEXT, "wl_proxy_get_class");
-    *(void**)&idOf = dlsym(RTLD_NEXT, "wl_proxy_get_id");
-    *(void**)&next = dlsym(RTLD_NEXT, "wl_proxy_marshal_array_flags");
+    /* A program that does not link libwayland itself reaches it only through an SDL that
+     * opened it privately (SDL 2.32, SDL 3): then the library is found by name, as loaded. */
+    void* library = RTLD_NEXT;
+    if (!dlsym(library, "wl_proxy_marshal_array_flags"))
+      library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library) abort();
+    *(void**)&className = dlsym(library, "wl_proxy_get_class");
+    *(void**)&idOf = dlsym(library, "wl_proxy_get_id");
+    *(void**)&next = dlsym(library, "wl_proxy_marshal_array_flags");
   }
   const long long start = Now();
   const int commit = opcode == kSurfaceCommit && className && idOf &&
