@@ -54,10 +54,9 @@ void SetHints() {
   // On Wayland, windows without libdecor: SDL 2.26 with libdecor crashes on a configure event
   // that reaches a full-screen window it has destroyed, which every suspension does. The
   // game's windows need no decorations: one is full screen, the other waits minimized. At
-  // override priority, so that the variable of the same name cannot bring the crash back.
-  // SDL 3 keeps its own choice (libdecor only where the compositor draws no decorations).
-  if (!sdl::OnSdl3())
-    SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_OVERRIDE);
+  // override priority, so that the variable of the same name cannot bring the crash back. Off
+  // on SDL 3 as well, so that the waiting window looks the same on every SDL.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_OVERRIDE);
   // One unit of mouse motion moves the pointer one picture pixel, whatever the scaling.
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
   // Smooth scaling when the picture is enlarged to a bigger screen.
