@@ -40,7 +40,10 @@ constexpr double kStickDeadZone = 8000.0;
 constexpr double kStickFullTilt = 32767.0;
 constexpr double kStickFullSpeed = 17.0;
 
-using Source = long long;  // a key number, or a pad's button
+using Source = long long;  // a key number, a pad's button, or the finger
+
+// The finger's press of the left button, apart from every key and pad button.
+constexpr Source kTouchSource = -1;
 
 enum class Role { Select, Confirm };  // Space and the south button; Enter and Start
 
@@ -80,6 +83,12 @@ struct InputState {
   std::array<bool, kButtonCount> snapshotButtons{};
   long long pendingDx = 0;
   long long pendingDy = 0;
+  // Where a device that reports positions, or a finger, last put the pointer (picture pixels),
+  // until the next poll; relative motion after it goes into pendingDx and pendingDy.
+  bool pendingAt = false;
+  int pendingX = 0;
+  int pendingY = 0;
+  bool touchDown = false;  // the first finger is on the screen
   int x = 0;
   int y = 0;
 
@@ -168,7 +177,8 @@ bool RealEscapeDown() { return KeyDown(kKeyEscape) || AnyPadDown(core::PadButton
 // pointer.
 bool PressSourceDown() {
   return KeyDown(core::kKeySpace) || KeyDown(core::kKeyEnter) || KeyDown(core::kKeyPadEnter) ||
-         AnyPadDown(core::PadButton::South) || AnyPadDown(core::PadButton::Start);
+         AnyPadDown(core::PadButton::South) || AnyPadDown(core::PadButton::Start) ||
+         input.touchDown;
 }
 
 void Enqueue(Action action) {
@@ -481,6 +491,42 @@ void OnMouseMotion(int dx, int dy) {
   input.pendingDy = std::clamp<long long>(input.pendingDy + dy, -1'000'000'000, 1'000'000'000);
 }
 
+void OnPointerAt(int x, int y) {
+  // As with relative motion, only while the game holds the pointer.
+  if (!input.mouseCaptured) return;
+  input.pendingAt = true;
+  input.pendingX = std::clamp(x, 0, kScreenWidth - 1);
+  input.pendingY = std::clamp(y, 0, kScreenHeight - 1);
+  input.pendingDx = input.pendingDy = 0;
+}
+
+void OnTouch(TouchPhase phase, int x, int y) {
+  switch (phase) {
+    case TouchPhase::Down:
+      // A finger placed while the game is not on screen is not the game's.
+      if (input.touchDown || !IsDisplayActive()) return;
+      OnPointerAt(x, y);
+      input.touchDown = true;
+      PressSourceChanged(kTouchSource, Role::Select, true, true);
+      return;
+    case TouchPhase::Move:
+      if (input.touchDown) OnPointerAt(x, y);
+      return;
+    case TouchPhase::Up:
+      if (!input.touchDown) return;
+      OnPointerAt(x, y);
+      input.touchDown = false;
+      PressSourceChanged(kTouchSource, Role::Select, false, true);
+      return;
+    case TouchPhase::Cancel:
+      if (!input.touchDown) return;
+      input.touchDown = false;
+      TakeBack(kTouchSource);
+      input.escapeWithdrawn = true;
+      return;
+  }
+}
+
 void OnMouseButton(int button, bool down) {
   if (ValidButton(button)) input.pendingButtons[static_cast<size_t>(button - 1)] = down;
 }
@@ -545,6 +591,8 @@ void OnInputLost() {
   input.pendingKeys.fill(false);
   input.pendingButtons.fill(false);
   input.pendingDx = input.pendingDy = 0;
+  input.pendingAt = false;
+  input.touchDown = false;
   input.queue.clear();
   input.holds.clear();
   input.click.active = false;
@@ -563,6 +611,7 @@ void OnDisplayOpenChanged(bool open) {
   if (take == input.mouseCaptured) return;
   input.mouseCaptured = take;
   input.pendingDx = input.pendingDy = 0;
+  input.pendingAt = false;
   BackendSetMouseCaptured(take);
 }
 
@@ -627,11 +676,13 @@ void PollMouse() {
       BackendSetMouseCaptured(false);
     }
     input.pendingDx = input.pendingDy = 0;
+    input.pendingAt = false;
     return;
   }
   if (!input.mouseCaptured) {
     input.mouseCaptured = true;
     input.pendingDx = input.pendingDy = 0;
+    input.pendingAt = false;
     BackendSetMouseCaptured(true);
   }
   if (input.pointerless) {
@@ -644,8 +695,11 @@ void PollMouse() {
     long long dx = input.pendingDx;
     long long dy = input.pendingDy;
     StickMotion(dx, dy);
-    PlacePointer(input.x + dx, input.y + dy);
+    const long long fromX = input.pendingAt ? input.pendingX : input.x;
+    const long long fromY = input.pendingAt ? input.pendingY : input.y;
+    PlacePointer(fromX + dx, fromY + dy);
     input.pendingDx = input.pendingDy = 0;
+    input.pendingAt = false;
   }
   PlayQueue(frame);
   input.snapshotButtons = input.pendingButtons;

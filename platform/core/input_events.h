@@ -46,6 +46,18 @@ void OnTextEditing(std::string_view utf8);
 void OnMouseMotion(int dx, int dy);
 void OnMouseButton(int button, bool down);
 
+// A pointing device that reports positions (a remote desktop's or a virtual machine's pointer,
+// a tablet, a pen) points at (x, y) of the picture, already clamped to it: the pointer goes
+// there at the next poll, and relative motion reported after it moves it on from there.
+void OnPointerAt(int x, int y);
+
+// The first finger on a touchscreen, at (x, y) of the picture: placed, it puts the pointer
+// there and holds the left button (for at least two polls, as keys do); moved, it drags the
+// pointer; lifted, it lets go, so a tap clicks. Where there is no pointer (the intro) a tap
+// stands for Escape. Cancelled (the device went away), it lets go without clicking.
+enum class TouchPhase { Down, Move, Up, Cancel };
+void OnTouch(TouchPhase phase, int x, int y);
+
 // Gamepads, each known by an id its backend chooses, with the buttons and the stick the game
 // reads: south (A / Cross) is the left button, east (B / Circle) Escape, Start Enter, the
 // d-pad the arrow keys; the left stick moves the pointer.

@@ -68,6 +68,10 @@ bool IsInput(EventKind kind) {
     case EventKind::KeyRepeat:
     case EventKind::Text:
     case EventKind::Compose:
+    case EventKind::PointAt:
+    case EventKind::TouchDown:
+    case EventKind::TouchMove:
+    case EventKind::TouchUp:
       return true;
     default:
       return false;
@@ -113,6 +117,11 @@ void Apply(const Event& e) {
     case EventKind::KeyRepeat: core::OnKeyEvent(e.a, true, true, TypedBy(e)); break;
     case EventKind::Text: core::OnTextInput(e.text); break;
     case EventKind::Compose: core::OnTextEditing(e.text); break;
+    case EventKind::PointAt: core::OnPointerAt(e.a, e.b); break;
+    case EventKind::TouchDown: core::OnTouch(core::TouchPhase::Down, e.a, e.b); break;
+    case EventKind::TouchMove: core::OnTouch(core::TouchPhase::Move, e.a, e.b); break;
+    case EventKind::TouchUp: core::OnTouch(core::TouchPhase::Up, e.a, e.b); break;
+    case EventKind::TouchCancel: core::OnTouch(core::TouchPhase::Cancel, 0, 0); break;
     case EventKind::PadDown: core::OnPadButton(e.a, static_cast<core::PadButton>(e.b), true); break;
     case EventKind::PadUp: core::OnPadButton(e.a, static_cast<core::PadButton>(e.b), false); break;
     case EventKind::PadAxis: core::OnPadAxis(e.a, static_cast<core::PadAxis>(e.b), e.c); break;
@@ -151,6 +160,9 @@ EventKind ParseKind(const std::string& word, std::string& operands) {
       {"key-down", EventKind::KeyDown, "k"},  {"key-up", EventKind::KeyUp, "k"},
       {"key-repeat", EventKind::KeyRepeat, "k"}, {"text", EventKind::Text, "t"},
       {"compose", EventKind::Compose, "t"}, {"compose-end", EventKind::Compose, ""},
+      {"point", EventKind::PointAt, "ii"},    {"touch-down", EventKind::TouchDown, "ii"},
+      {"touch-move", EventKind::TouchMove, "ii"}, {"touch-up", EventKind::TouchUp, "ii"},
+      {"touch-cancel", EventKind::TouchCancel, ""},
       {"pad-down", EventKind::PadDown, "pb"}, {"pad-up", EventKind::PadUp, "pb"},
       {"pad-axis", EventKind::PadAxis, "pxi"}, {"pad-removed", EventKind::PadRemoved, "p"},
   };

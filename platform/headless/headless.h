@@ -46,6 +46,11 @@ enum class EventKind {
   KeyRepeat,    // an automatic repeat of key a, held down
   Text,         // text input `text` (UTF-8), as the keyboard layout or input method gives it
   Compose,      // the input method's composition `text` (UTF-8; empty: composition over)
+  PointAt,      // a device that reports positions points at picture pixel (a, b)
+  TouchDown,    // the first finger placed at, moved to, lifted at picture pixel (a, b)
+  TouchMove,
+  TouchUp,
+  TouchCancel,  // the touch device went away with the finger down
   PadDown,      // button b (a core::PadButton) of gamepad a
   PadUp,
   PadAxis,      // axis b (a core::PadAxis) of gamepad a at value c
@@ -82,7 +87,8 @@ void SetMsPerFrame(double ms);
 // "key-repeat K" with K one of esc, backspace, tab, enter, kp-enter, lshift, rshift, space,
 // up, down, left, right or any other single character (a key the game has no number for);
 // "text T" (T the rest of the word, UTF-8); "compose T" (the input method composes T),
-// "compose-end"; a single-character key name types that character (for "key-repeat a");
+// "compose-end"; "point X Y" (a device that reports positions); "touch-down X Y",
+// "touch-move X Y", "touch-up X Y", "touch-cancel"; a single-character key name types that character (for "key-repeat a");
 // gamepads "pad-down P B", "pad-up P B" with B one
 // of south, east, start, dpad-up, dpad-down, dpad-left, dpad-right, "pad-axis P A V" with A
 // x or y of the left stick, "pad-removed P". Keys and text, like the mouse, reach the game

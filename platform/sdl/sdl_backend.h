@@ -79,6 +79,16 @@ void OnDisplayWindowEvent(const SDL_WindowEvent& event);
 // appears.
 void ApplyMouseCapture();
 
+// Where the X server's pointer stands, on the screen and in the window; false when the window is
+// not an X11 one or the server cannot say.
+struct X11Pointer {
+  int screenX = 0;
+  int screenY = 0;
+  int windowX = 0;
+  int windowY = 0;
+};
+bool X11PointerInWindow(SDL_Window* window, X11Pointer& pointer);
+
 // The renderer lost its textures; the next presentation makes them again.
 void OnRenderDeviceReset();
 

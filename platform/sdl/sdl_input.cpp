@@ -68,6 +68,136 @@ bool FromDisplay(Uint32 windowId) {
   return windowId != 0 && windowId == sdl::DisplayWindowId();
 }
 
+// The X server's pointer on the screen as last seen while the mouse is held, and whether
+// relative motion came in this handling of the events or the one before: a pointer that moved
+// with none is a device that reports positions. (The X pointer follows relative motion too; the
+// motion of a move seen by one query can arrive with the next handling.) The screen position is
+// compared, not the window one, which also changes when the window manager moves the window
+// under a still pointer; and a move is not counted when the window's place or size changed since
+// the last query, for the X server then moves the pointer itself to keep it inside the window.
+struct {
+  bool known = false;
+  int screenX = 0;
+  int screenY = 0;
+  int windowLeft = 0;  // where the window's top-left corner stands on the screen
+  int windowTop = 0;
+  int windowWidth = 0;
+  int windowHeight = 0;
+  bool relativeNow = false;
+  bool relativeBefore = false;
+  bool captureChanged = false;  // the mouse was taken or given back since the query
+} systemPointer;
+
+// The first finger on the screen, the only one that counts.
+struct {
+  bool down = false;
+  SDL_TouchID touch = 0;
+  SDL_FingerID finger = 0;
+  bool deviceListed = false;  // its device was among SDL's touch devices when it was placed
+} firstFinger;
+
+// A window position of the display mapped into the picture.
+bool PictureAt(double windowX, double windowY, int& x, int& y) {
+  SDL_Window* window = SDL_GetWindowFromID(sdl::DisplayWindowId());
+  if (window == nullptr) return false;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  core::WindowToPicture(windowX, windowY, width, height, x, y);
+  return true;
+}
+
+bool TouchDeviceListed(SDL_TouchID touch) {
+  for (int i = 0; i < SDL_GetNumTouchDevices(); ++i)
+    if (SDL_GetTouchDevice(i) == touch) return true;
+  return false;
+}
+
+// The finger's place in the window, from SDL's own record of the finger: an SDL 2 renderer
+// with a logical size rewrites the events' coordinates into its picture, sdl2-compat does not,
+// so the events' own are used only for a finger SDL has no record of.
+void FingerInWindow(const SDL_TouchFingerEvent& event, double& x, double& y) {
+  x = event.x;
+  y = event.y;
+  for (int i = 0; i < SDL_GetNumTouchFingers(event.touchId); ++i) {
+    const SDL_Finger* finger = SDL_GetTouchFinger(event.touchId, i);
+    if (finger != nullptr && finger->id == event.fingerId) {
+      x = finger->x;
+      y = finger->y;
+      break;
+    }
+  }
+}
+
+void OnFinger(const SDL_TouchFingerEvent& event, Uint32 type) {
+  if (sdl::DisplayWindowId() == 0) return;
+  if (type == SDL_FINGERDOWN && !firstFinger.down) {
+    firstFinger = {true, event.touchId, event.fingerId, TouchDeviceListed(event.touchId)};
+  } else if (!firstFinger.down || event.touchId != firstFinger.touch ||
+             event.fingerId != firstFinger.finger) {
+    return;  // another finger
+  }
+  double normalX = 0.0;
+  double normalY = 0.0;
+  FingerInWindow(event, normalX, normalY);
+  SDL_Window* window = SDL_GetWindowFromID(sdl::DisplayWindowId());
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  int x = 0;
+  int y = 0;
+  PictureAt(normalX * width, normalY * height, x, y);
+  if (type == SDL_FINGERUP) firstFinger.down = false;
+  core::OnTouch(type == SDL_FINGERDOWN ? core::TouchPhase::Down
+                : type == SDL_FINGERUP ? core::TouchPhase::Up
+                                       : core::TouchPhase::Move,
+                x, y);
+}
+
+// A finger whose device went away lets go without clicking.
+void CheckFinger() {
+  if (firstFinger.down && firstFinger.deviceListed && !TouchDeviceListed(firstFinger.touch)) {
+    firstFinger.down = false;
+    core::OnTouch(core::TouchPhase::Cancel, 0, 0);
+  }
+}
+
+// Where the X pointer stands before the events are handled: every event the server sent
+// before its answer is among them.
+bool QuerySystemPointer(sdl::X11Pointer& pointer) {
+  SDL_Window* window = SDL_GetWindowFromID(sdl::DisplayWindowId());
+  if (!mouseCaptureWanted || window == nullptr || !sdl::X11PointerInWindow(window, pointer)) {
+    systemPointer.known = false;
+    return false;
+  }
+  systemPointer.captureChanged = false;
+  return true;
+}
+
+// After the events: a pointer that moved with no relative motion was moved by a device that
+// reports positions; it is placed where that device points.
+void CheckSystemPointer(const sdl::X11Pointer& pointer) {
+  if (systemPointer.captureChanged) return;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(SDL_GetWindowFromID(sdl::DisplayWindowId()), &width, &height);
+  const int left = pointer.screenX - pointer.windowX;
+  const int top = pointer.screenY - pointer.windowY;
+  const bool windowStill = left == systemPointer.windowLeft && top == systemPointer.windowTop &&
+                           width == systemPointer.windowWidth &&
+                           height == systemPointer.windowHeight;
+  const bool moved = systemPointer.known && (pointer.screenX != systemPointer.screenX ||
+                                             pointer.screenY != systemPointer.screenY);
+  if (moved && windowStill && !systemPointer.relativeNow && !systemPointer.relativeBefore) {
+    int pictureX = 0;
+    int pictureY = 0;
+    if (PictureAt(pointer.windowX, pointer.windowY, pictureX, pictureY))
+      core::OnPointerAt(pictureX, pictureY);
+  }
+  systemPointer = {true, pointer.screenX, pointer.screenY, left, top, width, height,
+                   false, systemPointer.relativeNow, false};
+}
+
 }  // namespace
 
 namespace sdl {
@@ -104,16 +234,26 @@ void HandleEvent(const SDL_Event& event) {
       // so a window that the window manager moves under a still pointer (metacity maps the
       // display below its title bar first, then moves it to the screen's corner) reports
       // motion the player never made. In relative mode it reports the device's own motion.
-      if (FromDisplay(event.motion.windowID) && SDL_GetRelativeMouseMode())
+      // Motion that SDL makes up from a finger is the finger's, which counts on its own.
+      if (FromDisplay(event.motion.windowID) && SDL_GetRelativeMouseMode() &&
+          event.motion.which != SDL_TOUCH_MOUSEID) {
+        systemPointer.relativeNow = true;
         core::OnMouseMotion(event.motion.xrel, event.motion.yrel);
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+      if (event.button.which == SDL_TOUCH_MOUSEID) break;  // a finger's, as above
       if (FromDisplay(event.button.windowID)) {
         core::OnMouseButton(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
       } else if (event.type == SDL_MOUSEBUTTONDOWN && IsDesktopWindow(event.button.windowID)) {
         OnDesktopWindowClicked(event.button.windowID);
       }
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      OnFinger(event.tfinger, event.type);
       break;
     case SDL_RENDER_DEVICE_RESET:
       OnRenderDeviceReset();
@@ -128,8 +268,12 @@ void HandleEvent(const SDL_Event& event) {
 }
 
 void HandlePendingEvents() {
+  sdl::X11Pointer pointer;
+  const bool pointerKnown = QuerySystemPointer(pointer);
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
+  if (pointerKnown) CheckSystemPointer(pointer);
+  CheckFinger();
   OpenPresentPads();
 }
 
@@ -138,8 +282,11 @@ void ApplyMouseCapture() {
   if (DisplayWindowId() == 0) return;
   const bool wasRelative = SDL_GetRelativeMouseMode();
   SDL_SetRelativeMouseMode(mouseCaptureWanted ? SDL_TRUE : SDL_FALSE);
-  // Motion queued before relative mode began is the system pointer's, not the device's.
+  // Motion queued before relative mode began is the system pointer's, not the device's; where
+  // the pointer stands now is where devices that report positions move it from.
   if (mouseCaptureWanted && !wasRelative) SDL_FlushEvent(SDL_MOUSEMOTION);
+  systemPointer.known = false;
+  systemPointer.captureChanged = true;
 }
 
 }  // namespace sdl
