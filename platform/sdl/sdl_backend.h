@@ -79,15 +79,22 @@ void OnDisplayWindowEvent(const SDL_WindowEvent& event);
 // appears.
 void ApplyMouseCapture();
 
-// Where the X server's pointer stands, on the screen and in the window; false when the window is
-// not an X11 one or the server cannot say.
-struct X11Pointer {
-  int screenX = 0;
-  int screenY = 0;
+// Devices that report positions on X11 (remote desktops, virtual machines' pointers, tablets,
+// pens), from the X server's own account of the pointer. Checked after each handling of the
+// events while the game holds the mouse: `place` when such a device moved the pointer, which
+// stands at (windowX, windowY) of the window; `dropRelative` while such a device moved last,
+// for SDL reads its reports as relative motion. Nothing on other video drivers.
+struct X11PointerReport {
+  bool place = false;
+  bool dropRelative = false;
   int windowX = 0;
   int windowY = 0;
 };
-bool X11PointerInWindow(SDL_Window* window, X11Pointer& pointer);
+X11PointerReport CheckX11Pointer(SDL_Window* window);
+// The mouse was taken or given back: the next check only notes where the pointer stands.
+void ForgetX11Pointer();
+// Video stops: the game's own connection to the X server closes.
+void CloseX11Pointer();
 
 // The renderer lost its textures; the next presentation makes them again.
 void OnRenderDeviceReset();

@@ -3,6 +3,9 @@
 // desktop windows.
 #include <SDL.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/core/input_events.h"
 #include "platform/core/input_mapping.h"
 #include "platform/input.h"
@@ -68,25 +71,10 @@ bool FromDisplay(Uint32 windowId) {
   return windowId != 0 && windowId == sdl::DisplayWindowId();
 }
 
-// The X server's pointer on the screen as last seen while the mouse is held, and whether
-// relative motion came in this handling of the events or the one before: a pointer that moved
-// with none is a device that reports positions. (The X pointer follows relative motion too; the
-// motion of a move seen by one query can arrive with the next handling.) The screen position is
-// compared, not the window one, which also changes when the window manager moves the window
-// under a still pointer; and a move is not counted when the window's place or size changed since
-// the last query, for the X server then moves the pointer itself to keep it inside the window.
-struct {
-  bool known = false;
-  int screenX = 0;
-  int screenY = 0;
-  int windowLeft = 0;  // where the window's top-left corner stands on the screen
-  int windowTop = 0;
-  int windowWidth = 0;
-  int windowHeight = 0;
-  bool relativeNow = false;
-  bool relativeBefore = false;
-  bool captureChanged = false;  // the mouse was taken or given back since the query
-} systemPointer;
+// Relative motion of the display in this handling of the events, applied after it unless a
+// device that reports positions made it.
+long long relativeX = 0;
+long long relativeY = 0;
 
 // The first finger on the screen, the only one that counts.
 struct {
@@ -162,40 +150,20 @@ void CheckFinger() {
   }
 }
 
-// Where the X pointer stands before the events are handled: every event the server sent
-// before its answer is among them.
-bool QuerySystemPointer(sdl::X11Pointer& pointer) {
+// After the events: a device that reports positions places the pointer where it points, and
+// the relative motion SDL made of its reports is dropped.
+void ApplyPointerMotion() {
   SDL_Window* window = SDL_GetWindowFromID(sdl::DisplayWindowId());
-  if (!mouseCaptureWanted || window == nullptr || !sdl::X11PointerInWindow(window, pointer)) {
-    systemPointer.known = false;
-    return false;
+  sdl::X11PointerReport report;
+  if (mouseCaptureWanted && window != nullptr) report = sdl::CheckX11Pointer(window);
+  if (!report.dropRelative && (relativeX != 0 || relativeY != 0)) {
+    core::OnMouseMotion(static_cast<int>(std::clamp<long long>(relativeX, INT_MIN, INT_MAX)),
+                        static_cast<int>(std::clamp<long long>(relativeY, INT_MIN, INT_MAX)));
   }
-  systemPointer.captureChanged = false;
-  return true;
-}
-
-// After the events: a pointer that moved with no relative motion was moved by a device that
-// reports positions; it is placed where that device points.
-void CheckSystemPointer(const sdl::X11Pointer& pointer) {
-  if (systemPointer.captureChanged) return;
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(SDL_GetWindowFromID(sdl::DisplayWindowId()), &width, &height);
-  const int left = pointer.screenX - pointer.windowX;
-  const int top = pointer.screenY - pointer.windowY;
-  const bool windowStill = left == systemPointer.windowLeft && top == systemPointer.windowTop &&
-                           width == systemPointer.windowWidth &&
-                           height == systemPointer.windowHeight;
-  const bool moved = systemPointer.known && (pointer.screenX != systemPointer.screenX ||
-                                             pointer.screenY != systemPointer.screenY);
-  if (moved && windowStill && !systemPointer.relativeNow && !systemPointer.relativeBefore) {
-    int pictureX = 0;
-    int pictureY = 0;
-    if (PictureAt(pointer.windowX, pointer.windowY, pictureX, pictureY))
-      core::OnPointerAt(pictureX, pictureY);
-  }
-  systemPointer = {true, pointer.screenX, pointer.screenY, left, top, width, height,
-                   false, systemPointer.relativeNow, false};
+  relativeX = relativeY = 0;
+  int x = 0;
+  int y = 0;
+  if (report.place && PictureAt(report.windowX, report.windowY, x, y)) core::OnPointerAt(x, y);
 }
 
 }  // namespace
@@ -237,8 +205,8 @@ void HandleEvent(const SDL_Event& event) {
       // Motion that SDL makes up from a finger is the finger's, which counts on its own.
       if (FromDisplay(event.motion.windowID) && SDL_GetRelativeMouseMode() &&
           event.motion.which != SDL_TOUCH_MOUSEID) {
-        systemPointer.relativeNow = true;
-        core::OnMouseMotion(event.motion.xrel, event.motion.yrel);
+        relativeX += event.motion.xrel;
+        relativeY += event.motion.yrel;
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -268,11 +236,9 @@ void HandleEvent(const SDL_Event& event) {
 }
 
 void HandlePendingEvents() {
-  sdl::X11Pointer pointer;
-  const bool pointerKnown = QuerySystemPointer(pointer);
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
-  if (pointerKnown) CheckSystemPointer(pointer);
+  ApplyPointerMotion();
   CheckFinger();
   OpenPresentPads();
 }
@@ -285,8 +251,8 @@ void ApplyMouseCapture() {
   // Motion queued before relative mode began is the system pointer's, not the device's; where
   // the pointer stands now is where devices that report positions move it from.
   if (mouseCaptureWanted && !wasRelative) SDL_FlushEvent(SDL_MOUSEMOTION);
-  systemPointer.known = false;
-  systemPointer.captureChanged = true;
+  relativeX = relativeY = 0;
+  sdl::ForgetX11Pointer();
 }
 
 }  // namespace sdl

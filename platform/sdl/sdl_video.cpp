@@ -162,6 +162,7 @@ bool DisplayServerWithoutVideo() {
 
 void StopVideo() {
   StopGamepads();
+  CloseX11Pointer();
   if (video == VideoStart::Running) {
     ForgetWayland();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

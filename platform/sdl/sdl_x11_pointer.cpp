@@ -1,45 +1,286 @@
-// Where the X server's pointer stands in a window. Under relative mouse mode SDL reports only
-// the raw motion of relative devices: a device that reports positions (XTEST, as remote
-// desktops and xdotool use it; virtual machines' tablets; pens) moves the X pointer without
-// any SDL event, and SDL_GetGlobalMouseState keeps the position of the last raw motion. So the
-// pointer is asked of the X server itself, through the Xlib that SDL's X11 driver loaded.
+// Pointing devices that report positions on X11. Under relative mouse mode SDL hands over only
+// the raw motion XInput 2 reports, and it reads every raw value as a motion:
+//   - XTEST's absolute moves (remote desktops such as x11vnc, xdotool) move the X pointer
+//     without any raw motion, so SDL reports nothing;
+//   - a device whose axes are absolute (a virtual machine's tablet, a pen) reports positions,
+//     which SDL 2 turns into motion of the wrong sign and size;
+//   - some devices report positions on axes that claim to be relative (Xephyr's pointer, as
+//     nested X servers and some virtual machines' pointers do), which SDL takes as motion.
+// So the game keeps a connection of its own to the X server, with XInput 2's raw motion of every
+// device, and asks it where the pointer stands after each handling of SDL's events. The server
+// sends every event before the answer to a request made after it, so the raw motion read up to
+// that answer is all that moved the pointer there; the device that moved last tells which
+// report counts. Xlib and libXi are loaded at run time, like SDL itself loads them.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <dlfcn.h>
+
+#include <cstdlib>
+#include <map>
 
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
 
-using QueryPointer = Bool (*)(Display*, Window, Window*, Window*, int*, int*, int*, int*,
-                              unsigned int*);
+struct Calls {
+  Display* (*openDisplay)(const char*);
+  int (*closeDisplay)(Display*);
+  Bool (*queryExtension)(Display*, const char*, int*, int*, int*);
+  int (*eventsQueued)(Display*, int);
+  int (*nextEvent)(Display*, XEvent*);
+  Bool (*getEventData)(Display*, XGenericEventCookie*);
+  void (*freeEventData)(Display*, XGenericEventCookie*);
+  Bool (*queryPointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned int*);
+  Window (*defaultRootWindow)(Display*);
+  char* (*displayString)(Display*);
+  int (*flush)(Display*);
+  Status (*xiQueryVersion)(Display*, int*, int*);
+  int (*xiSelectEvents)(Display*, Window, XIEventMask*, int);
+  XIDeviceInfo* (*xiQueryDevice)(Display*, int, int*);
+  void (*xiFreeDeviceInfo)(XIDeviceInfo*);
+};
 
-QueryPointer XQueryPointerCall() {
-  static QueryPointer query = [] {
-    // Only an Xlib already loaded (by SDL's X11 driver) is used.
-    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
-    return xlib ? reinterpret_cast<QueryPointer>(dlsym(xlib, "XQueryPointer")) : nullptr;
+template <typename F>
+bool Find(void* library, const char* name, F& function) {
+  function = library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
+  return function != nullptr;
+}
+
+// Xlib and libXi, kept loaded for the program's life once found; null where either is missing.
+const Calls* LoadCalls() {
+  static Calls calls{};
+  static const bool loaded = [] {
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    void* xi = dlopen("libXi.so.6", RTLD_LAZY | RTLD_LOCAL);
+    return Find(xlib, "XOpenDisplay", calls.openDisplay) &&
+           Find(xlib, "XCloseDisplay", calls.closeDisplay) &&
+           Find(xlib, "XQueryExtension", calls.queryExtension) &&
+           Find(xlib, "XEventsQueued", calls.eventsQueued) &&
+           Find(xlib, "XNextEvent", calls.nextEvent) &&
+           Find(xlib, "XGetEventData", calls.getEventData) &&
+           Find(xlib, "XFreeEventData", calls.freeEventData) &&
+           Find(xlib, "XQueryPointer", calls.queryPointer) &&
+           Find(xlib, "XDefaultRootWindow", calls.defaultRootWindow) &&
+           Find(xlib, "XDisplayString", calls.displayString) &&
+           Find(xlib, "XFlush", calls.flush) &&
+           Find(xi, "XIQueryVersion", calls.xiQueryVersion) &&
+           Find(xi, "XISelectEvents", calls.xiSelectEvents) &&
+           Find(xi, "XIQueryDevice", calls.xiQueryDevice) &&
+           Find(xi, "XIFreeDeviceInfo", calls.xiFreeDeviceInfo);
   }();
-  return query;
+  return loaded ? &calls : nullptr;
+}
+
+// How a device's X and Y axes report.
+struct Axes {
+  bool absolute = false;  // both axes absolute: positions over a range of their own
+};
+
+// The last raw motion read: its device and the values it carried for X and Y.
+struct RawMotion {
+  int source = 0;
+  bool has[2] = {false, false};
+  double value[2] = {0.0, 0.0};
+};
+
+struct Watch {
+  const Calls* x = nullptr;
+  Display* display = nullptr;
+  int xiOpcode = 0;
+  std::map<int, Axes> devices;  // by XInput device id, as first seen
+  bool failed = false;          // no connection can be had; not tried again
+
+  // The pointer at the last check, and the window around it then.
+  bool known = false;
+  int screenX = 0;
+  int screenY = 0;
+  int windowLeft = 0;
+  int windowTop = 0;
+  int windowWidth = 0;
+  int windowHeight = 0;
+  // The device that moved last reports positions: SDL's motion from it is no motion.
+  bool positionsLast = false;
+} watch;
+
+bool Connect(Display* sdlDisplay) {
+  if (watch.display != nullptr) return true;
+  if (watch.failed) return false;
+  watch.failed = true;
+  watch.x = LoadCalls();
+  if (watch.x == nullptr) return false;
+  // The same server SDL speaks to.
+  Display* display = watch.x->openDisplay(watch.x->displayString(sdlDisplay));
+  if (display == nullptr) return false;
+  int event = 0;
+  int error = 0;
+  int major = 2;
+  int minor = 2;
+  if (!watch.x->queryExtension(display, "XInputExtension", &watch.xiOpcode, &event, &error) ||
+      watch.x->xiQueryVersion(display, &major, &minor) != Success || major < 2) {
+    watch.x->closeDisplay(display);
+    return false;
+  }
+  // Raw motion of the master pointers names the device that made it (its source); changes of
+  // the devices are reported only to a selection for all devices.
+  unsigned char motionMask[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(motionMask, XI_RawMotion);
+  unsigned char hierarchyMask[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(hierarchyMask, XI_HierarchyChanged);
+  XIEventMask masks[2] = {{XIAllMasterDevices, static_cast<int>(sizeof motionMask), motionMask},
+                          {XIAllDevices, static_cast<int>(sizeof hierarchyMask), hierarchyMask}};
+  if (watch.x->xiSelectEvents(display, watch.x->defaultRootWindow(display), masks, 2) != Success) {
+    watch.x->closeDisplay(display);
+    return false;
+  }
+  watch.x->flush(display);
+  watch.display = display;
+  watch.failed = false;
+  return true;
+}
+
+const Axes& DeviceAxes(int device) {
+  auto found = watch.devices.find(device);
+  if (found != watch.devices.end()) return found->second;
+  Axes axes;
+  int count = 0;
+  XIDeviceInfo* info = watch.x->xiQueryDevice(watch.display, device, &count);
+  int absolute = 0;
+  for (int i = 0; info != nullptr && i < count; ++i) {
+    for (int c = 0; c < info[i].num_classes; ++c) {
+      if (info[i].classes[c]->type != XIValuatorClass) continue;
+      const auto* valuator = reinterpret_cast<const XIValuatorClassInfo*>(info[i].classes[c]);
+      if (valuator->number < 0 || valuator->number > 1) continue;
+      if (valuator->mode == XIModeAbsolute) ++absolute;
+    }
+  }
+  if (info != nullptr) watch.x->xiFreeDeviceInfo(info);
+  axes.absolute = absolute == 2;
+  return watch.devices.emplace(device, axes).first->second;
+}
+
+// Reads the events that came before the last answer, keeping the last raw motion.
+bool ReadRawMotion(RawMotion& last) {
+  bool any = false;
+  for (int queued = watch.x->eventsQueued(watch.display, QueuedAlready); queued > 0; --queued) {
+    XEvent event;
+    watch.x->nextEvent(watch.display, &event);
+    XGenericEventCookie* cookie = &event.xcookie;
+    if (cookie->type != GenericEvent || cookie->extension != watch.xiOpcode ||
+        !watch.x->getEventData(watch.display, cookie))
+      continue;
+    if (cookie->evtype == XI_HierarchyChanged) {
+      watch.devices.clear();  // a device came, went or changed: ask again
+    } else if (cookie->evtype == XI_RawMotion) {
+      const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+      RawMotion motion;
+      motion.source = raw->sourceid;
+      const double* value = raw->raw_values;
+      for (int axis = 0; axis < raw->valuators.mask_len * 8; ++axis) {
+        if (!XIMaskIsSet(raw->valuators.mask, axis)) continue;
+        if (axis < 2) {
+          motion.has[axis] = true;
+          motion.value[axis] = *value;
+        }
+        ++value;
+      }
+      if (motion.has[0] || motion.has[1]) {
+        last = motion;
+        any = true;
+      }
+    }
+    watch.x->freeEventData(watch.display, cookie);
+  }
+  return any;
+}
+
+// Whether the raw motion was a position, with the pointer standing at (x, y) of the screen
+// after it.
+bool IsPosition(const RawMotion& motion, int x, int y) {
+  const Axes& axes = DeviceAxes(motion.source);
+  if (axes.absolute) return true;
+  // Axes that claim to be relative: a position is where the pointer now stands. A relative
+  // mouse's motion matches it only when the pointer came from the screen's corner, and then
+  // the two places differ by that motion's few pixels, once.
+  const int at[2] = {x, y};
+  for (int axis = 0; axis < 2; ++axis)
+    if (motion.has[axis] && std::abs(motion.value[axis] - at[axis]) > 1.0) return false;
+  return true;
 }
 
 }  // namespace
 
 namespace sdl {
 
-bool X11PointerInWindow(SDL_Window* window, X11Pointer& pointer) {
+X11PointerReport CheckX11Pointer(SDL_Window* window) {
+  X11PointerReport report;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-    return false;
-  QueryPointer query = XQueryPointerCall();
-  if (query == nullptr) return false;
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
+      info.subsystem != SDL_SYSWM_X11 || !Connect(info.info.x11.display))
+    return report;
   Window root = 0;
   Window child = 0;
-  unsigned int mask = 0;
-  return query(info.info.x11.display, info.info.x11.window, &root, &child, &pointer.screenX,
-               &pointer.screenY, &pointer.windowX, &pointer.windowY, &mask) == True;
+  int screenX = 0;
+  int screenY = 0;
+  int windowX = 0;
+  int windowY = 0;
+  unsigned int buttons = 0;
+  if (!watch.x->queryPointer(watch.display, info.info.x11.window, &root, &child, &screenX,
+                             &screenY, &windowX, &windowY, &buttons)) {
+    watch.known = false;
+    return report;
+  }
+  RawMotion last;
+  const bool rawMotion = ReadRawMotion(last);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  const int left = screenX - windowX;
+  const int top = screenY - windowY;
+  // When the window moved or changed size, the window manager or the server (keeping the
+  // pointer inside the window) may have moved the pointer: such a move is no device's.
+  const bool windowStill = watch.known && left == watch.windowLeft && top == watch.windowTop &&
+                           width == watch.windowWidth && height == watch.windowHeight;
+  const bool moved = watch.known && (screenX != watch.screenX || screenY != watch.screenY);
+  if (rawMotion) {
+    watch.positionsLast = IsPosition(last, screenX, screenY);
+    report.place = watch.positionsLast && windowStill;
+  } else {
+    // A move with no raw motion at all: XTEST's absolute moves.
+    report.place = moved && windowStill;
+  }
+  report.dropRelative = watch.positionsLast;
+  report.windowX = windowX;
+  report.windowY = windowY;
+  watch.known = true;
+  watch.screenX = screenX;
+  watch.screenY = screenY;
+  watch.windowLeft = left;
+  watch.windowTop = top;
+  watch.windowWidth = width;
+  watch.windowHeight = height;
+  return report;
+}
+
+void ForgetX11Pointer() {
+  watch.known = false;
+  watch.positionsLast = false;
+  // Raw motion from before is no longer of interest.
+  if (watch.display != nullptr) {
+    RawMotion ignored;
+    ReadRawMotion(ignored);
+  }
+}
+
+void CloseX11Pointer() {
+  if (watch.display != nullptr) watch.x->closeDisplay(watch.display);
+  watch.display = nullptr;
+  watch.devices.clear();
+  watch.known = false;
+  watch.positionsLast = false;
+  watch.failed = false;
 }
 
 }  // namespace sdl
