@@ -9,155 +9,26 @@
 // pointer onto the grid's key, the erase key or the save key and click it, one press and
 // release over the following frames; the pads' east button is Escape. Where there is no
 // pointer (the intro), Space, Enter, south and Start stand for Escape.
+//
+// This file holds the state, the queue and the holds of the left button that the sources feed,
+// and the polls; each source has a file of its own (input_state.h tells which).
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdint>
-#include <deque>
-#include <vector>
+#include <cstddef>
+#include <optional>
 
 #include "platform/core/display_state.h"
 #include "platform/core/input_events.h"
+#include "platform/core/input_state.h"
 #include "platform/core/pointer_targets.h"
 #include "platform/display.h"
 #include "platform/input.h"
 
-namespace {
-
-constexpr int kButtonCount = 8;
-
-// A press of the left button made by a key or a pad button is held down for at least this
-// many polls, so that a tap shorter than a frame still becomes a click.
-constexpr int kPressPolls = 2;
-
-// Presses, steps and typed keys waiting to be played out; more are dropped (a pasted text).
-constexpr size_t kQueueLimit = 32;
-
-// The left stick: a dead zone around the middle, then a speed that grows with the square of
-// the tilt up to 17 pixels a frame, about a second across the 1024-pixel screen at 60 frames
-// a second.
-constexpr double kStickDeadZone = 8000.0;
-constexpr double kStickFullTilt = 32767.0;
-constexpr double kStickFullSpeed = 17.0;
-
-using Source = long long;  // a key number, a pad's button, or the finger
-
-// The finger's press of the left button, apart from every key and pad button.
-constexpr Source kTouchSource = -1;
-
-enum class Role { Select, Confirm };  // Space and the south button; Enter and Start
-
-struct Action {
-  enum Kind { Navigate, Letter, Erase, Save, Press } kind;
-  core::Step step = core::Step::Next;  // Navigate
-  int letter = 0;                      // Letter: key index 0..51
-  Source source = 0;                   // Press: the key or button
-  Role role = Role::Select;            // Press
-  bool released = false;               // Press: let go before it was played
-  uint64_t arrived = 0;                // keyboard polls made before it arrived
-};
-
-// A key or pad button holding the left button.
-struct Hold {
-  Source source;
-  bool released;
-  int polls;
-};
-
-struct Pad {
-  int id;
-  std::array<bool, core::kPadButtonCount> down{};
-  int stickX = 0;
-  int stickY = 0;
-};
-
-struct InputState {
-  bool keyboardReady = false;  // InitKeyboard succeeded
-  bool mouseReady = false;     // InitMouse succeeded
-  bool keyboardReadable = false;  // the latest PollKeyboard could read the keys
-  bool mouseCaptured = false;
-  std::array<bool, core::kKeyCount> pendingKeys{};
-  std::array<bool, core::kKeyCount> snapshotKeys{};
-  std::array<bool, core::kKeyCount> seenDown{};
-  std::array<bool, kButtonCount> pendingButtons{};
-  std::array<bool, kButtonCount> snapshotButtons{};
-  long long pendingDx = 0;
-  long long pendingDy = 0;
-  // Where a device that reports positions, or a finger, last put the pointer (picture pixels),
-  // until the next poll; relative motion after it goes into pendingDx and pendingDy.
-  bool pendingAt = false;
-  int pendingX = 0;
-  int pendingY = 0;
-  bool touchDown = false;  // the first finger is on the screen
-  int x = 0;
-  int y = 0;
-
-  // Frames without a pointer: a keyboard poll with no mouse poll after it. Until a scene polls
-  // the mouse, Space, Enter and the pad's south button and Start count as Escape.
-  uint64_t keyboardPolls = 0;
-  bool mousePolledSinceKeyboard = false;
-  bool pointerless = true;
-  bool realEscape = false;          // Escape or a pad's east button, at the latest snapshot
-  bool realEscapeBefore = false;    // the same at the snapshot before
-  bool escapeWithdrawn = false;     // a pad holding Escape went away since the last snapshot
-  bool escapeLetGo = false;         // an Escape source was released since the last snapshot
-  bool escapeReleasedInFrame = false;  // the latest snapshot saw Escape come up
-
-  // The left button as the scenes saw it at the last mouse poll, and whether the elements of
-  // the frame since then may belong to a scene that ended with that frame (a click or Escape
-  // came up in it).
-  bool leftDown = false;
-  bool sceneMayHaveEnded = false;
-  // A press of the left button that the scenes have seen, made by a key or a pad button that
-  // went away without being let go (the game lost its input, or the pad was unplugged): it is
-  // reported as withdrawn at the next poll that finds the left button up.
-  bool leftPressTakenBack = false;
-  bool leftPressWithdrawn = false;  // at the latest mouse poll
-
-  std::deque<Action> queue;
-  std::vector<Hold> holds;
-  struct {
-    bool active = false;
-    int polls = 0;
-  } click;  // a click played out for a typed key
-  // The character the latest automatic repeat types, until its text arrives (0: none).
-  char32_t repeatTyped = 0;
-
-  // Text input: whether the frame being drawn takes typed text, whether the backend's text
-  // input is on and at which line, and whether the input method is composing.
-  struct {
-    bool wanted = false;
-    bool on = false;
-    core::TextLine line;
-    bool composing = false;
-  } text;
-
-  std::vector<Pad> pads;
-  double stickCarryX = 0.0;
-  double stickCarryY = 0.0;
-};
+namespace core::inputs {
 
 InputState input;
 
 bool ValidKey(int key) { return key >= 0 && key < core::kKeyCount; }
 bool ValidButton(int button) { return button >= 1 && button <= kButtonCount; }
-
-Source PadSource(int pad, core::PadButton button) {
-  return core::kKeyCount + (static_cast<Source>(static_cast<uint32_t>(pad)) << 3) +
-         static_cast<Source>(button);
-}
-
-Pad* FindPad(int id) {
-  for (auto& pad : input.pads)
-    if (pad.id == id) return &pad;
-  return nullptr;
-}
-
-Pad& PadOf(int id) {
-  if (Pad* pad = FindPad(id)) return *pad;
-  input.pads.push_back(Pad{id});
-  return input.pads.back();
-}
 
 bool PadDown(const Pad& pad, core::PadButton button) {
   return pad.down[static_cast<size_t>(button)];
@@ -235,6 +106,12 @@ void PressSourceChanged(Source source, Role role, bool down, bool genuine) {
   if (genuine && input.pointerless) input.escapeLetGo = true;
 }
 
+}  // namespace core::inputs
+
+using namespace core::inputs;
+
+namespace {
+
 // Keeps KeyReleased from reporting an Escape that only a withdrawn source held: the seen-down
 // mark is dropped when Escape is up in the snapshot without any source having been let go.
 void DropWithdrawnEscape() {
@@ -259,91 +136,9 @@ void BeginPointerFrames() {
   if (wasDown && !input.realEscape) input.escapeReleasedInFrame = true;
 }
 
-// Pixels the sticks move the pointer by in this frame; fractions carry over to later frames.
-void StickMotion(long long& dx, long long& dy) {
-  double vx = 0.0;
-  double vy = 0.0;
-  for (const auto& pad : input.pads) {
-    const double sx = pad.stickX;
-    const double sy = pad.stickY;
-    const double tilt = std::min(std::hypot(sx, sy), kStickFullTilt);
-    if (tilt <= kStickDeadZone) continue;
-    const double t = (tilt - kStickDeadZone) / (kStickFullTilt - kStickDeadZone);
-    const double speed = kStickFullSpeed * t * t;
-    const double length = std::hypot(sx, sy);
-    vx += sx / length * speed;
-    vy += sy / length * speed;
-  }
-  if (vx == 0.0 && vy == 0.0) {
-    input.stickCarryX = input.stickCarryY = 0.0;
-    return;
-  }
-  input.stickCarryX += vx;
-  input.stickCarryY += vy;
-  const double wholeX = std::trunc(input.stickCarryX);
-  const double wholeY = std::trunc(input.stickCarryY);
-  input.stickCarryX -= wholeX;
-  input.stickCarryY -= wholeY;
-  dx += static_cast<long long>(wholeX);
-  dy += static_cast<long long>(wholeY);
-}
-
 void PlacePointer(long long x, long long y) {
   input.x = static_cast<int>(std::clamp<long long>(x, 0, core::kScreenWidth - 1));
   input.y = static_cast<int>(std::clamp<long long>(y, 0, core::kScreenHeight - 1));
-}
-
-void StopTextInput() {
-  input.text.composing = false;
-  if (!input.text.on) return;
-  input.text.on = false;
-  BackendSetTextInput(false, core::TextLine{});
-}
-
-// The keys an input method works with while it composes: choosing, committing, erasing and
-// cancelling what it composes.
-bool InputMethodKey(int key) {
-  switch (key) {
-    case kKeyEscape:
-    case core::kKeyBackspace:
-    case core::kKeyTab:
-    case core::kKeyEnter:
-    case core::kKeyPadEnter:
-    case core::kKeySpace:
-    case core::kKeyUp:
-    case core::kKeyDown:
-    case core::kKeyLeft:
-    case core::kKeyRight: return true;
-    default: return false;
-  }
-}
-
-// Whether the text is the one character `typed` (A..Z and a..z alike, as Shift and Caps Lock
-// change only the case); only a key that types a letter can type one of the grid's letters.
-bool TextIsTyped(std::string_view utf8, char32_t typed) {
-  if (utf8.size() != 1 || typed == 0 || typed >= 0x80) return false;
-  auto fold = [](char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-  return fold(static_cast<unsigned char>(utf8[0])) == fold(typed);
-}
-
-// Whether a combining mark (of the blocks that Latin letters take theirs from) starts at byte
-// `at`: U+0300..U+036F, U+1AB0..U+1AFF, U+1DC0..U+1DFF, U+20D0..U+20FF, U+FE20..U+FE2F.
-bool CombiningMarkAt(std::string_view utf8, size_t at) {
-  auto byte = [&](size_t i) {
-    return i < utf8.size() ? static_cast<unsigned char>(utf8[i]) : 0u;
-  };
-  const unsigned lead = byte(at);
-  if (lead >= 0xC0 && lead < 0xE0) {
-    const unsigned code = ((lead & 0x1Fu) << 6) | (byte(at + 1) & 0x3Fu);
-    return code >= 0x300 && code <= 0x36F;
-  }
-  if (lead >= 0xE0 && lead < 0xF0) {
-    const unsigned code =
-        ((lead & 0x0Fu) << 12) | ((byte(at + 1) & 0x3Fu) << 6) | (byte(at + 2) & 0x3Fu);
-    return (code >= 0x1AB0 && code <= 0x1AFF) || (code >= 0x1DC0 && code <= 0x1DFF) ||
-           (code >= 0x20D0 && code <= 0x20FF) || (code >= 0xFE20 && code <= 0xFE2F);
-  }
-  return false;
 }
 
 // Whether the left button is in use otherwise, so that a typed key cannot click yet.
@@ -424,162 +219,6 @@ bool OtherSourcesDown() {
 
 namespace core {
 
-void OnKeyEvent(int key, bool down, bool repeat, char32_t typed) {
-  // What the input method works with is not the game's while it composes; a press it took
-  // leaves nothing held, so its release does nothing either.
-  if (down && input.text.composing && InputMethodKey(key)) return;
-  if (down) input.repeatTyped = repeat ? typed : 0;
-  // A repeat tells nothing new about a key held since its press; a key held through a switch
-  // away is not down for the game afterwards, and its repeats do not make it so.
-  if (repeat || key == kKeyOther || !ValidKey(key)) return;
-  const bool wasDown = KeyDown(key);
-  input.pendingKeys[static_cast<size_t>(key)] = down;
-  if (key == kKeyEscape) {
-    if (wasDown && !down) input.escapeLetGo = true;
-    return;
-  }
-  if (down == wasDown) return;
-  switch (key) {
-    case kKeySpace: PressSourceChanged(key, Role::Select, down, true); return;
-    case kKeyEnter:
-    case kKeyPadEnter: PressSourceChanged(key, Role::Confirm, down, true); return;
-    default: break;
-  }
-  if (!down) return;
-  const bool shift = KeyDown(kKeyLeftShift) || KeyDown(kKeyRightShift);
-  switch (key) {
-    case kKeyTab: Navigate(shift ? Step::Previous : Step::Next); break;
-    case kKeyLeft: Navigate(Step::Previous); break;
-    case kKeyRight: Navigate(Step::Next); break;
-    case kKeyUp: Navigate(Step::Up); break;
-    case kKeyDown: Navigate(Step::Down); break;
-    case kKeyBackspace: Enqueue(Action{Action::Erase}); break;
-    default: break;
-  }
-}
-
-void OnTextInput(std::string_view utf8) {
-  const char32_t repeatTyped = input.repeatTyped;
-  input.repeatTyped = 0;
-  if (TextIsTyped(utf8, repeatTyped)) return;
-  // Bytes of multi-byte characters are all 0x80 or above, never an ASCII letter. A letter
-  // followed by combining marks is another letter (e and U+0301 make an e acute), which the
-  // grid lacks.
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const char c = utf8[i];
-    int k = -1;
-    if (c >= 'A' && c <= 'Z') k = c - 'A';
-    if (c >= 'a' && c <= 'z') k = kLetterKeys / 2 + (c - 'a');
-    if (k < 0 || CombiningMarkAt(utf8, i + 1)) continue;
-    Action action{Action::Letter};
-    action.letter = k;
-    Enqueue(action);
-  }
-}
-
-void OnTextEditing(std::string_view utf8) {
-  input.text.composing = input.text.on && !utf8.empty();
-}
-
-void OnMouseMotion(int dx, int dy) {
-  // Only motion of the mouse the program holds is the player's: before the mouse is taken
-  // the backend can only report how the system pointer moved over the window, which also
-  // changes when the window itself is moved beneath a pointer standing still.
-  if (!input.mouseCaptured) return;
-  // Summed in 64 bits and clamped at the poll, so no amount of motion can overflow.
-  input.pendingDx = std::clamp<long long>(input.pendingDx + dx, -1'000'000'000, 1'000'000'000);
-  input.pendingDy = std::clamp<long long>(input.pendingDy + dy, -1'000'000'000, 1'000'000'000);
-}
-
-void OnPointerAt(int x, int y) {
-  // As with relative motion, only while the game holds the pointer.
-  if (!input.mouseCaptured) return;
-  input.pendingAt = true;
-  input.pendingX = std::clamp(x, 0, kScreenWidth - 1);
-  input.pendingY = std::clamp(y, 0, kScreenHeight - 1);
-  input.pendingDx = input.pendingDy = 0;
-}
-
-void OnTouch(TouchPhase phase, int x, int y) {
-  switch (phase) {
-    case TouchPhase::Down:
-      // A finger placed while the game is not on screen is not the game's.
-      if (input.touchDown || !IsDisplayActive()) return;
-      OnPointerAt(x, y);
-      input.touchDown = true;
-      PressSourceChanged(kTouchSource, Role::Select, true, true);
-      return;
-    case TouchPhase::Move:
-      if (input.touchDown) OnPointerAt(x, y);
-      return;
-    case TouchPhase::Up:
-      if (!input.touchDown) return;
-      OnPointerAt(x, y);
-      input.touchDown = false;
-      PressSourceChanged(kTouchSource, Role::Select, false, true);
-      return;
-    case TouchPhase::Cancel:
-      if (!input.touchDown) return;
-      input.touchDown = false;
-      TakeBack(kTouchSource);
-      input.escapeWithdrawn = true;
-      return;
-  }
-}
-
-void OnMouseButton(int button, bool down) {
-  if (ValidButton(button)) input.pendingButtons[static_cast<size_t>(button - 1)] = down;
-}
-
-void OnPadButton(int pad, PadButton button, bool down) {
-  Pad& state = PadOf(pad);
-  bool& held = state.down[static_cast<size_t>(button)];
-  // A press while the game is not on screen is not the game's; releases always count.
-  if (down == held || (down && !IsDisplayActive())) return;
-  held = down;
-  const Source source = PadSource(pad, button);
-  switch (button) {
-    case PadButton::South: PressSourceChanged(source, Role::Select, down, true); break;
-    case PadButton::Start: PressSourceChanged(source, Role::Confirm, down, true); break;
-    case PadButton::East:
-      if (!down) input.escapeLetGo = true;
-      break;
-    case PadButton::DpadUp:
-      if (down) Navigate(Step::Up);
-      break;
-    case PadButton::DpadDown:
-      if (down) Navigate(Step::Down);
-      break;
-    case PadButton::DpadLeft:
-      if (down) Navigate(Step::Previous);
-      break;
-    case PadButton::DpadRight:
-      if (down) Navigate(Step::Next);
-      break;
-  }
-}
-
-void OnPadAxis(int pad, PadAxis axis, int value) {
-  Pad& state = PadOf(pad);
-  // A stick tilted while the game is away counts as resting until it moves on screen.
-  const int v = IsDisplayActive() ? std::clamp(value, -32768, 32767) : 0;
-  (axis == PadAxis::LeftX ? state.stickX : state.stickY) = v;
-}
-
-void OnPadRemoved(int pad) {
-  Pad* state = FindPad(pad);
-  if (state == nullptr) return;
-  // What the pad held goes away unreleased: a press of the left button by its south button or
-  // Start is withdrawn rather than clicked, and none of its buttons is reported as Escape.
-  for (PadButton button : {PadButton::South, PadButton::Start, PadButton::East}) {
-    if (!PadDown(*state, button)) continue;
-    state->down[static_cast<size_t>(button)] = false;
-    TakeBack(PadSource(pad, button));
-    input.escapeWithdrawn = true;
-  }
-  std::erase_if(input.pads, [&](const Pad& p) { return p.id == pad; });
-}
-
 void OnInputLost() {
   // Escape held at the switch is released as the key itself would be (its release after the
   // return is reported, as before); everything else pressed or typed is dropped.
@@ -628,7 +267,6 @@ void ResetInput() {
 }
 
 }  // namespace core
-
 
 void PollKeyboard() {
   ++input.keyboardPolls;
@@ -721,26 +359,4 @@ int MouseY() { return input.y; }
 
 int MouseButtonDown(int button) {
   return ValidButton(button) && input.snapshotButtons[static_cast<size_t>(button - 1)] ? 1 : 0;
-}
-
-void ReleaseMouse() {
-  if (input.mouseCaptured) BackendSetMouseCaptured(false);
-  input.mouseCaptured = false;
-  input.mouseReady = false;
-}
-
-void TakeTypedText(int x, int y, int width, int height) {
-  input.text.wanted = true;
-  if (!input.keyboardReady || !IsDisplayActive()) return;
-  const core::TextLine line{x, y, width, height};
-  if (input.text.on && input.text.line == line) return;
-  input.text.on = true;
-  input.text.line = line;
-  BackendSetTextInput(true, line);
-}
-
-void ReleaseKeyboard() {
-  StopTextInput();
-  input.keyboardReady = false;
-  input.keyboardReadable = false;
 }
