@@ -91,8 +91,9 @@ struct X11PointerReport {
   int windowY = 0;
 };
 X11PointerReport CheckX11Pointer(SDL_Window* window);
-// The mouse was taken or given back: the next check only notes where the pointer stands.
-void ForgetX11Pointer();
+// The mouse was taken (on) or given back (off): the next check only notes where the pointer
+// stands; while off, the game's own connection to the X server is closed.
+void WatchX11Pointer(bool on);
 // Video stops: the game's own connection to the X server closes.
 void CloseX11Pointer();
 

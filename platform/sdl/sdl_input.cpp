@@ -245,14 +245,14 @@ void HandlePendingEvents() {
 
 void ApplyMouseCapture() {
   ApplyTextInput();
+  relativeX = relativeY = 0;
+  sdl::WatchX11Pointer(mouseCaptureWanted && DisplayWindowId() != 0);
   if (DisplayWindowId() == 0) return;
   const bool wasRelative = SDL_GetRelativeMouseMode();
   SDL_SetRelativeMouseMode(mouseCaptureWanted ? SDL_TRUE : SDL_FALSE);
   // Motion queued before relative mode began is the system pointer's, not the device's; where
   // the pointer stands now is where devices that report positions move it from.
   if (mouseCaptureWanted && !wasRelative) SDL_FlushEvent(SDL_MOUSEMOTION);
-  relativeX = relativeY = 0;
-  sdl::ForgetX11Pointer();
 }
 
 }  // namespace sdl

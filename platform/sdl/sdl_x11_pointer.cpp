@@ -264,22 +264,25 @@ X11PointerReport CheckX11Pointer(SDL_Window* window) {
   return report;
 }
 
-void ForgetX11Pointer() {
+void WatchX11Pointer(bool on) {
   watch.known = false;
   watch.positionsLast = false;
-  // Raw motion from before is no longer of interest.
-  if (watch.display != nullptr) {
+  if (watch.display == nullptr) return;
+  if (on) {
+    // Raw motion from before is no longer of interest.
     RawMotion ignored;
     ReadRawMotion(ignored);
+    return;
   }
+  // Unwatched, the connection would gather every motion the player makes elsewhere (in the
+  // server, for it is not read): it closes, and the next check opens another.
+  watch.x->closeDisplay(watch.display);
+  watch.display = nullptr;
+  watch.devices.clear();
 }
 
 void CloseX11Pointer() {
-  if (watch.display != nullptr) watch.x->closeDisplay(watch.display);
-  watch.display = nullptr;
-  watch.devices.clear();
-  watch.known = false;
-  watch.positionsLast = false;
+  WatchX11Pointer(false);
   watch.failed = false;
 }
 
