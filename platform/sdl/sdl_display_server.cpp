@@ -2,10 +2,11 @@
 // loads, a Wayland compositor through libwayland, each connection closed at once.
 #include "platform/sdl/sdl_display_server.h"
 
-#include <dlfcn.h>
 #include <wayland-client.h>
 
 #include <cstdlib>
+
+#include "platform/sdl/sdl_xlib.h"
 
 namespace {
 
@@ -16,20 +17,7 @@ const char* FromEnvironment(const char* name) {
 }
 
 bool XServerAnswers() {
-  if (!FromEnvironment("DISPLAY")) return false;
-  // The game does not link Xlib itself; the handle stays open, as Xlib may keep state of its
-  // own once it has opened a display.
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-  if (!xlib) return false;
-  using OpenDisplay = void* (*)(const char*);
-  using CloseDisplay = int (*)(void*);
-  auto open = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
-  auto close = reinterpret_cast<CloseDisplay>(dlsym(xlib, "XCloseDisplay"));
-  if (!open || !close) return false;
-  void* display = open(nullptr);
-  if (!display) return false;
-  close(display);
-  return true;
+  return FromEnvironment("DISPLAY") && sdl::xlib::WithServer([](const sdl::xlib::Calls&, Display*) {});
 }
 
 bool CompositorAnswers() {

@@ -3,7 +3,6 @@
 // node, and whether the X server lets clients render on a graphics processor (DRI3, or the
 // NVIDIA driver's own NV-GLX).
 #include <SDL.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "platform/core/presentation.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_xlib.h"
 
 namespace {
 
@@ -36,27 +36,14 @@ bool SoftwareOpenGlForced() {
 }
 
 // Asks the X server named by DISPLAY for an extension of direct rendering on a graphics
-// processor. Xlib is the one SDL's X11 driver has already loaded; it is looked up at run time
-// so that the program does not link it.
+// processor.
 bool XServerRendersDirectly() {
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-  if (!xlib) return false;
-  using OpenDisplay = void* (*)(const char*);
-  using QueryExtension = int (*)(void*, const char*, int*, int*, int*);
-  using CloseDisplay = int (*)(void*);
-  auto open = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
-  auto query = reinterpret_cast<QueryExtension>(dlsym(xlib, "XQueryExtension"));
-  auto close = reinterpret_cast<CloseDisplay>(dlsym(xlib, "XCloseDisplay"));
   bool offered = false;
-  if (open && query && close) {
-    if (void* server = open(nullptr)) {
-      int opcode = 0, event = 0, error = 0;
-      for (const char* extension : {"DRI3", "NV-GLX"})
-        offered = offered || query(server, extension, &opcode, &event, &error) != 0;
-      close(server);
-    }
-  }
-  dlclose(xlib);
+  sdl::xlib::WithServer([&offered](const sdl::xlib::Calls& x, Display* server) {
+    int opcode = 0, event = 0, error = 0;
+    for (const char* extension : {"DRI3", "NV-GLX"})
+      offered = offered || x.queryExtension(server, extension, &opcode, &event, &error) != 0;
+  });
   return offered;
 }
 

@@ -1,23 +1,17 @@
-// An Xlib error handler for the whole process. Xlib is the library SDL's X11 driver loads; it is
-// looked up at run time, so that the program does not link it and runs where it is missing. Xlib's default handler ends the program on any
+// An Xlib error handler for the whole process. Xlib's default handler ends the program on any
 // protocol error. Window managers destroy their frame windows whenever they like, so a request
 // naming a window can reach the server after that window is gone: SDL 3's X11 driver, for one,
 // asks for the coordinates of a window's frame while the window manager takes the frame down
 // around a window being withdrawn. Such an error (BadWindow) is reported and the game goes on,
 // as robust X clients do; any other error goes to the handler that was there before.
-#include <X11/Xlib.h>
-#include <dlfcn.h>
-
 #include <cstdio>
 
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_xlib.h"
 
 namespace {
 
-using ErrorHandler = int (*)(Display*, XErrorEvent*);
-using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
-
-ErrorHandler previousHandler = nullptr;
+XErrorHandler previousHandler = nullptr;
 
 int OnXError(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow) {
@@ -39,14 +33,9 @@ void InstallXErrorHandler() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  // The Xlib that SDL's X11 driver loads; the handle stays open for the program's life, so that
-  // the handler outlives SDL loading and unloading the library as video starts and stops.
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
-  if (!xlib) xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-  if (!xlib) return;
-  auto set = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
-  if (!set) return;
-  previousHandler = set(&OnXError);
+  // Xlib stays loaded for the program's life, so the handler outlives SDL loading and
+  // unloading the library as video starts and stops.
+  if (const xlib::Calls* x = xlib::Load()) previousHandler = x->setErrorHandler(&OnXError);
 }
 
 }  // namespace sdl

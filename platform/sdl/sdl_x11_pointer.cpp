@@ -10,10 +10,9 @@
 // device, and asks it where the pointer stands after each handling of SDL's events. The server
 // sends every event before the answer to a request made after it, so the raw motion read up to
 // that answer is all that moved the pointer there; the device that moved last tells which
-// report counts. Xlib and libXi are loaded at run time, like SDL itself loads them.
+// report counts. libXi is loaded at run time, as Xlib is (sdl_xlib.h) and as SDL loads both.
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <dlfcn.h>
 
@@ -21,54 +20,27 @@
 #include <map>
 
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_xlib.h"
 
 namespace {
 
-struct Calls {
-  Display* (*openDisplay)(const char*);
-  int (*closeDisplay)(Display*);
-  Bool (*queryExtension)(Display*, const char*, int*, int*, int*);
-  int (*eventsQueued)(Display*, int);
-  int (*nextEvent)(Display*, XEvent*);
-  Bool (*getEventData)(Display*, XGenericEventCookie*);
-  void (*freeEventData)(Display*, XGenericEventCookie*);
-  Bool (*queryPointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned int*);
-  Window (*defaultRootWindow)(Display*);
-  char* (*displayString)(Display*);
-  int (*flush)(Display*);
-  Status (*xiQueryVersion)(Display*, int*, int*);
-  int (*xiSelectEvents)(Display*, Window, XIEventMask*, int);
-  XIDeviceInfo* (*xiQueryDevice)(Display*, int, int*);
-  void (*xiFreeDeviceInfo)(XIDeviceInfo*);
+// libXi's calls; Xlib's come from the shared table.
+struct XiCalls {
+  Status (*queryVersion)(Display*, int*, int*);
+  int (*selectEvents)(Display*, Window, XIEventMask*, int);
+  XIDeviceInfo* (*queryDevice)(Display*, int, int*);
+  void (*freeDeviceInfo)(XIDeviceInfo*);
 };
 
-template <typename F>
-bool Find(void* library, const char* name, F& function) {
-  function = library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
-  return function != nullptr;
-}
-
-// Xlib and libXi, kept loaded for the program's life once found; null where either is missing.
-const Calls* LoadCalls() {
-  static Calls calls{};
+// libXi, kept loaded for the program's life once found; null where it is missing.
+const XiCalls* LoadXi() {
+  static XiCalls calls{};
   static const bool loaded = [] {
-    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    void* xi = dlopen("libXi.so.6", RTLD_LAZY | RTLD_LOCAL);
-    return Find(xlib, "XOpenDisplay", calls.openDisplay) &&
-           Find(xlib, "XCloseDisplay", calls.closeDisplay) &&
-           Find(xlib, "XQueryExtension", calls.queryExtension) &&
-           Find(xlib, "XEventsQueued", calls.eventsQueued) &&
-           Find(xlib, "XNextEvent", calls.nextEvent) &&
-           Find(xlib, "XGetEventData", calls.getEventData) &&
-           Find(xlib, "XFreeEventData", calls.freeEventData) &&
-           Find(xlib, "XQueryPointer", calls.queryPointer) &&
-           Find(xlib, "XDefaultRootWindow", calls.defaultRootWindow) &&
-           Find(xlib, "XDisplayString", calls.displayString) &&
-           Find(xlib, "XFlush", calls.flush) &&
-           Find(xi, "XIQueryVersion", calls.xiQueryVersion) &&
-           Find(xi, "XISelectEvents", calls.xiSelectEvents) &&
-           Find(xi, "XIQueryDevice", calls.xiQueryDevice) &&
-           Find(xi, "XIFreeDeviceInfo", calls.xiFreeDeviceInfo);
+    void* library = dlopen("libXi.so.6", RTLD_LAZY | RTLD_LOCAL);
+    return sdl::xlib::Find(library, "XIQueryVersion", calls.queryVersion) &&
+           sdl::xlib::Find(library, "XISelectEvents", calls.selectEvents) &&
+           sdl::xlib::Find(library, "XIQueryDevice", calls.queryDevice) &&
+           sdl::xlib::Find(library, "XIFreeDeviceInfo", calls.freeDeviceInfo);
   }();
   return loaded ? &calls : nullptr;
 }
@@ -86,7 +58,8 @@ struct RawMotion {
 };
 
 struct Watch {
-  const Calls* x = nullptr;
+  const sdl::xlib::Calls* x = nullptr;
+  const XiCalls* xi = nullptr;
   Display* display = nullptr;
   int xiOpcode = 0;
   std::map<int, Axes> devices;  // by XInput device id, as first seen
@@ -108,8 +81,9 @@ bool Connect(Display* sdlDisplay) {
   if (watch.display != nullptr) return true;
   if (watch.failed) return false;
   watch.failed = true;
-  watch.x = LoadCalls();
-  if (watch.x == nullptr) return false;
+  watch.x = sdl::xlib::Load();
+  watch.xi = LoadXi();
+  if (watch.x == nullptr || watch.xi == nullptr) return false;
   // The same server SDL speaks to.
   Display* display = watch.x->openDisplay(watch.x->displayString(sdlDisplay));
   if (display == nullptr) return false;
@@ -118,7 +92,7 @@ bool Connect(Display* sdlDisplay) {
   int major = 2;
   int minor = 2;
   if (!watch.x->queryExtension(display, "XInputExtension", &watch.xiOpcode, &event, &error) ||
-      watch.x->xiQueryVersion(display, &major, &minor) != Success || major < 2) {
+      watch.xi->queryVersion(display, &major, &minor) != Success || major < 2) {
     watch.x->closeDisplay(display);
     return false;
   }
@@ -130,7 +104,7 @@ bool Connect(Display* sdlDisplay) {
   XISetMask(hierarchyMask, XI_HierarchyChanged);
   XIEventMask masks[2] = {{XIAllMasterDevices, static_cast<int>(sizeof motionMask), motionMask},
                           {XIAllDevices, static_cast<int>(sizeof hierarchyMask), hierarchyMask}};
-  if (watch.x->xiSelectEvents(display, watch.x->defaultRootWindow(display), masks, 2) != Success) {
+  if (watch.xi->selectEvents(display, watch.x->defaultRootWindow(display), masks, 2) != Success) {
     watch.x->closeDisplay(display);
     return false;
   }
@@ -145,7 +119,7 @@ const Axes& DeviceAxes(int device) {
   if (found != watch.devices.end()) return found->second;
   Axes axes;
   int count = 0;
-  XIDeviceInfo* info = watch.x->xiQueryDevice(watch.display, device, &count);
+  XIDeviceInfo* info = watch.xi->queryDevice(watch.display, device, &count);
   int absolute = 0;
   for (int i = 0; info != nullptr && i < count; ++i) {
     for (int c = 0; c < info[i].num_classes; ++c) {
@@ -155,7 +129,7 @@ const Axes& DeviceAxes(int device) {
       if (valuator->mode == XIModeAbsolute) ++absolute;
     }
   }
-  if (info != nullptr) watch.x->xiFreeDeviceInfo(info);
+  if (info != nullptr) watch.xi->freeDeviceInfo(info);
   axes.absolute = absolute == 2;
   return watch.devices.emplace(device, axes).first->second;
 }
