@@ -16,9 +16,9 @@
 #include <X11/extensions/XInput2.h>
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <map>
 
+#include "platform/core/pointer_devices.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_xlib.h"
 
@@ -53,8 +53,7 @@ struct Axes {
 // The last raw motion read: its device and the values it carried for X and Y.
 struct RawMotion {
   int source = 0;
-  bool has[2] = {false, false};
-  double value[2] = {0.0, 0.0};
+  core::PointerDevices::RawMotion values;
 };
 
 struct Watch {
@@ -65,16 +64,7 @@ struct Watch {
   std::map<int, Axes> devices;  // by XInput device id, as first seen
   bool failed = false;          // no connection can be had; not tried again
 
-  // The pointer at the last check, and the window around it then.
-  bool known = false;
-  int screenX = 0;
-  int screenY = 0;
-  int windowLeft = 0;
-  int windowTop = 0;
-  int windowWidth = 0;
-  int windowHeight = 0;
-  // The device that moved last reports positions: SDL's motion from it is no motion.
-  bool positionsLast = false;
+  core::PointerDevices devicesSeen;  // which kind of device moved the pointer last
 } watch;
 
 bool Connect(Display* sdlDisplay) {
@@ -154,12 +144,12 @@ bool ReadRawMotion(RawMotion& last) {
       for (int axis = 0; axis < raw->valuators.mask_len * 8; ++axis) {
         if (!XIMaskIsSet(raw->valuators.mask, axis)) continue;
         if (axis < 2) {
-          motion.has[axis] = true;
-          motion.value[axis] = *value;
+          motion.values.has[axis] = true;
+          motion.values.value[axis] = *value;
         }
         ++value;
       }
-      if (motion.has[0] || motion.has[1]) {
+      if (motion.values.has[0] || motion.values.has[1]) {
         last = motion;
         any = true;
       }
@@ -167,20 +157,6 @@ bool ReadRawMotion(RawMotion& last) {
     watch.x->freeEventData(watch.display, cookie);
   }
   return any;
-}
-
-// Whether the raw motion was a position, with the pointer standing at (x, y) of the screen
-// after it.
-bool IsPosition(const RawMotion& motion, int x, int y) {
-  const Axes& axes = DeviceAxes(motion.source);
-  if (axes.absolute) return true;
-  // Axes that claim to be relative: a position is where the pointer now stands. A relative
-  // mouse's motion matches it only when the pointer came from the screen's corner, and then
-  // the two places differ by that motion's few pixels, once.
-  const int at[2] = {x, y};
-  for (int axis = 0; axis < 2; ++axis)
-    if (motion.has[axis] && std::abs(motion.value[axis] - at[axis]) > 1.0) return false;
-  return true;
 }
 
 }  // namespace
@@ -203,44 +179,31 @@ X11PointerReport CheckX11Pointer(SDL_Window* window) {
   unsigned int buttons = 0;
   if (!watch.x->queryPointer(watch.display, info.info.x11.window, &root, &child, &screenX,
                              &screenY, &windowX, &windowY, &buttons)) {
-    watch.known = false;
+    watch.devicesSeen.Forget();
     return report;
   }
+  core::PointerDevices::Check check;
   RawMotion last;
-  const bool rawMotion = ReadRawMotion(last);
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window, &width, &height);
-  const int left = screenX - windowX;
-  const int top = screenY - windowY;
-  // When the window moved or changed size, the window manager or the server (keeping the
-  // pointer inside the window) may have moved the pointer: such a move is no device's.
-  const bool windowStill = watch.known && left == watch.windowLeft && top == watch.windowTop &&
-                           width == watch.windowWidth && height == watch.windowHeight;
-  const bool moved = watch.known && (screenX != watch.screenX || screenY != watch.screenY);
-  if (rawMotion) {
-    watch.positionsLast = IsPosition(last, screenX, screenY);
-    report.place = watch.positionsLast && windowStill;
-  } else {
-    // A move with no raw motion at all: XTEST's absolute moves.
-    report.place = moved && windowStill;
+  check.rawMotion = ReadRawMotion(last);
+  if (check.rawMotion) {
+    check.raw = last.values;
+    check.raw.absoluteAxes = DeviceAxes(last.source).absolute;
   }
-  report.dropRelative = watch.positionsLast;
+  check.screenX = screenX;
+  check.screenY = screenY;
+  check.windowLeft = screenX - windowX;
+  check.windowTop = screenY - windowY;
+  SDL_GetWindowSize(window, &check.windowWidth, &check.windowHeight);
+  const core::PointerDevices::Verdict verdict = watch.devicesSeen.Judge(check);
+  report.place = verdict.place;
+  report.dropRelative = verdict.dropRelative;
   report.windowX = windowX;
   report.windowY = windowY;
-  watch.known = true;
-  watch.screenX = screenX;
-  watch.screenY = screenY;
-  watch.windowLeft = left;
-  watch.windowTop = top;
-  watch.windowWidth = width;
-  watch.windowHeight = height;
   return report;
 }
 
 void WatchX11Pointer(bool on) {
-  watch.known = false;
-  watch.positionsLast = false;
+  watch.devicesSeen.Forget();
   if (watch.display == nullptr) return;
   if (on) {
     // Raw motion from before is no longer of interest.

@@ -1,0 +1,45 @@
+// Which pointing device moved the system's pointer last, told check by check from what the
+// display server reports: a relative mouse, or a device that reports positions (a remote
+// desktop's or a virtual machine's pointer, a tablet, a pen). The backend checks after each
+// handling of the events while the game holds the mouse, with the pointer's place on the
+// screen and the last raw motion the server reported since the check before.
+#pragma once
+
+namespace core {
+
+class PointerDevices {
+ public:
+  struct RawMotion {
+    bool absoluteAxes = false;  // the device's X and Y axes say they report positions
+    bool has[2] = {false, false};
+    double value[2] = {0.0, 0.0};
+  };
+
+  struct Check {
+    bool rawMotion = false;  // raw motion came since the last check; `raw` is its last
+    RawMotion raw;
+    int screenX = 0;  // where the pointer stands on the screen
+    int screenY = 0;
+    int windowLeft = 0;  // where the window stands, and its size
+    int windowTop = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+  };
+
+  struct Verdict {
+    bool place = false;         // the pointer goes where the system's pointer stands
+    bool dropRelative = false;  // the relative motion of this handling is no mouse's
+  };
+
+  Verdict Judge(const Check& check);
+
+  // The mouse was taken or given back: the next check only notes where things stand.
+  void Forget();
+
+ private:
+  bool known_ = false;
+  Check last_;
+  bool positionsLast_ = false;
+};
+
+}  // namespace core
