@@ -18,7 +18,7 @@ PointerDevices::Verdict PointerDevices::Judge(const Check& check) {
   Verdict verdict;
   // When the window moved or changed size, the window manager or the server (keeping the
   // pointer inside the window) may have moved the pointer: such a move is no device's.
-  const bool windowStill = known_ && check.windowLeft == last_.windowLeft &&
+  const bool windowStill = known_ && !check.windowEvent && check.windowLeft == last_.windowLeft &&
                            check.windowTop == last_.windowTop &&
                            check.windowWidth == last_.windowWidth &&
                            check.windowHeight == last_.windowHeight;

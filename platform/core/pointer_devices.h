@@ -24,6 +24,11 @@ class PointerDevices {
     int windowTop = 0;
     int windowWidth = 0;
     int windowHeight = 0;
+    // The window had an event of its own since the last check (focus, a move, a size): SDL
+    // itself may have moved the pointer for it (SDL 3 puts the pointer back where the game's
+    // pointer stands whenever it leaves relative mode, which it does while the window is
+    // without focus), and such a move is no device's.
+    bool windowEvent = false;
   };
 
   struct Verdict {

@@ -90,7 +90,9 @@ struct X11PointerReport {
   int windowX = 0;
   int windowY = 0;
 };
-X11PointerReport CheckX11Pointer(SDL_Window* window);
+// `windowEvent`: the window had an event since the last check (SDL may have moved the pointer
+// for it).
+X11PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent);
 // The mouse was taken (on) or given back (off): the next check only notes where the pointer
 // stands; while off, the game's own connection to the X server is closed.
 void WatchX11Pointer(bool on);

@@ -75,6 +75,8 @@ bool FromDisplay(Uint32 windowId) {
 // device that reports positions made it.
 long long relativeX = 0;
 long long relativeY = 0;
+// The display's window had an event in this handling.
+bool displayWindowEvent = false;
 
 // The first finger on the screen, the only one that counts.
 struct {
@@ -155,7 +157,9 @@ void CheckFinger() {
 void ApplyPointerMotion() {
   SDL_Window* window = SDL_GetWindowFromID(sdl::DisplayWindowId());
   sdl::X11PointerReport report;
-  if (mouseCaptureWanted && window != nullptr) report = sdl::CheckX11Pointer(window);
+  if (mouseCaptureWanted && window != nullptr)
+    report = sdl::CheckX11Pointer(window, displayWindowEvent);
+  displayWindowEvent = false;
   if (!report.dropRelative && (relativeX != 0 || relativeY != 0)) {
     core::OnMouseMotion(static_cast<int>(std::clamp<long long>(relativeX, INT_MIN, INT_MAX)),
                         static_cast<int>(std::clamp<long long>(relativeY, INT_MIN, INT_MAX)));
@@ -174,6 +178,7 @@ void HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_WINDOWEVENT:
       if (FromDisplay(event.window.windowID)) {
+        displayWindowEvent = true;
         OnDisplayWindowEvent(event.window);
       } else if (IsDesktopWindow(event.window.windowID)) {
         OnDesktopWindowEvent(event.window);

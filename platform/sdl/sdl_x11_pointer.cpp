@@ -163,13 +163,16 @@ bool ReadRawMotion(RawMotion& last) {
 
 namespace sdl {
 
-X11PointerReport CheckX11Pointer(SDL_Window* window) {
+X11PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
   X11PointerReport report;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
       info.subsystem != SDL_SYSWM_X11 || !Connect(info.info.x11.display))
     return report;
+  // SDL's own requests, a move of the pointer among them, reach the server before the
+  // question below only when they are on their way and answered: SDL's connection is synced.
+  if (windowEvent) watch.x->sync(info.info.x11.display, False);
   Window root = 0;
   Window child = 0;
   int screenX = 0;
@@ -189,6 +192,7 @@ X11PointerReport CheckX11Pointer(SDL_Window* window) {
     check.raw = last.values;
     check.raw.absoluteAxes = DeviceAxes(last.source).absolute;
   }
+  check.windowEvent = windowEvent;
   check.screenX = screenX;
   check.screenY = screenY;
   check.windowLeft = screenX - windowX;

@@ -18,7 +18,7 @@ const Calls* Load() {
            Find(library, "XQueryPointer", calls.queryPointer) &&
            Find(library, "XDefaultRootWindow", calls.defaultRootWindow) &&
            Find(library, "XDisplayString", calls.displayString) &&
-           Find(library, "XFlush", calls.flush) &&
+           Find(library, "XFlush", calls.flush) && Find(library, "XSync", calls.sync) &&
            Find(library, "XSetErrorHandler", calls.setErrorHandler);
   }();
   return loaded ? &calls : nullptr;

@@ -21,6 +21,7 @@ struct Calls {
   Window (*defaultRootWindow)(Display*);
   char* (*displayString)(Display*);
   int (*flush)(Display*);
+  int (*sync)(Display*, Bool);
   XErrorHandler (*setErrorHandler)(XErrorHandler);
 };
 

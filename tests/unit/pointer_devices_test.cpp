@@ -41,6 +41,8 @@ TEST(PointerDevices, TellsEachKindOfMoveApart) {
   windowMoved.windowTop = 20;
   PointerDevices::Check windowResized = At(600, 400);
   windowResized.windowWidth = 1280;
+  PointerDevices::Check windowEvent = At(600, 400);
+  windowEvent.windowEvent = true;
   const Case cases[] = {
       {"a move with no raw motion (XTEST's absolute moves)", At(600, 400), true, false},
       {"no move and no raw motion", At(960, 540), false, false},
@@ -56,6 +58,7 @@ TEST(PointerDevices, TellsEachKindOfMoveApart) {
       {"relative axes with one coordinate only are no position", xOnly, false, false},
       {"the window moved: the server moved the pointer", windowMoved, false, false},
       {"the window changed size", windowResized, false, false},
+      {"the window had an event (SDL put the pointer back)", windowEvent, false, false},
       {"absolute axes while the window moved", WithRaw(windowMoved, true, 100, 100), false, true},
   };
   for (const Case& c : cases) {
