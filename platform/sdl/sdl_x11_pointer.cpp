@@ -124,11 +124,16 @@ const Axes& DeviceAxes(int device) {
   return watch.devices.emplace(device, axes).first->second;
 }
 
-// Reads the events that came before the last answer, keeping the last raw motion.
-bool ReadRawMotion(RawMotion& last) {
+// Reads the events the server sent before it took up request `before`, keeping the last raw
+// motion. Xlib may have read later ones along with the answer to that request; an event's
+// serial is the last request the server had taken up when it sent the event, so those wait
+// for the next check.
+bool ReadRawMotion(RawMotion& last, unsigned long before) {
   bool any = false;
-  for (int queued = watch.x->eventsQueued(watch.display, QueuedAlready); queued > 0; --queued) {
+  while (watch.x->eventsQueued(watch.display, QueuedAlready) > 0) {
     XEvent event;
+    watch.x->peekEvent(watch.display, &event);
+    if (event.xany.serial >= before) break;
     watch.x->nextEvent(watch.display, &event);
     XGenericEventCookie* cookie = &event.xcookie;
     if (cookie->type != GenericEvent || cookie->extension != watch.xiOpcode ||
@@ -180,6 +185,7 @@ X11PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
   int windowX = 0;
   int windowY = 0;
   unsigned int buttons = 0;
+  const unsigned long query = watch.x->nextRequest(watch.display);
   if (!watch.x->queryPointer(watch.display, info.info.x11.window, &root, &child, &screenX,
                              &screenY, &windowX, &windowY, &buttons)) {
     watch.devicesSeen.Forget();
@@ -187,7 +193,7 @@ X11PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
   }
   core::PointerDevices::Check check;
   RawMotion last;
-  check.rawMotion = ReadRawMotion(last);
+  check.rawMotion = ReadRawMotion(last, query);
   if (check.rawMotion) {
     check.raw = last.values;
     check.raw.absoluteAxes = DeviceAxes(last.source).absolute;
@@ -212,7 +218,7 @@ void WatchX11Pointer(bool on) {
   if (on) {
     // Raw motion from before is no longer of interest.
     RawMotion ignored;
-    ReadRawMotion(ignored);
+    ReadRawMotion(ignored, watch.x->nextRequest(watch.display));
     return;
   }
   // Unwatched, the connection would gather every motion the player makes elsewhere (in the

@@ -13,6 +13,8 @@ const Calls* Load() {
            Find(library, "XQueryExtension", calls.queryExtension) &&
            Find(library, "XEventsQueued", calls.eventsQueued) &&
            Find(library, "XNextEvent", calls.nextEvent) &&
+           Find(library, "XPeekEvent", calls.peekEvent) &&
+           Find(library, "XNextRequest", calls.nextRequest) &&
            Find(library, "XGetEventData", calls.getEventData) &&
            Find(library, "XFreeEventData", calls.freeEventData) &&
            Find(library, "XQueryPointer", calls.queryPointer) &&

@@ -15,6 +15,8 @@ struct Calls {
   Bool (*queryExtension)(Display*, const char*, int*, int*, int*);
   int (*eventsQueued)(Display*, int);
   int (*nextEvent)(Display*, XEvent*);
+  int (*peekEvent)(Display*, XEvent*);
+  unsigned long (*nextRequest)(Display*);
   Bool (*getEventData)(Display*, XGenericEventCookie*);
   void (*freeEventData)(Display*, XGenericEventCookie*);
   Bool (*queryPointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned int*);
