@@ -24,6 +24,11 @@
 
 namespace {
 
+// While nothing comes from the server, only every this many checks asks it where the pointer
+// stands: the question costs the game and the X server a little every frame, and a move with no
+// raw motion at all (XTEST's) then waits at most three frames.
+constexpr int kQuietChecksPerQuestion = 4;
+
 // libXi's calls; Xlib's come from the shared table.
 struct XiCalls {
   Status (*queryVersion)(Display*, int*, int*);
@@ -65,6 +70,8 @@ struct Watch {
   bool failed = false;          // no connection can be had; not tried again
 
   core::PointerDevices devicesSeen;  // which kind of device moved the pointer last
+  bool dropRelative = false;         // as the last verdict said
+  int quietChecks = 0;               // checks without a question since the last one
 } watch;
 
 bool Connect(Display* sdlDisplay) {
@@ -178,6 +185,12 @@ X11PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
   // SDL's own requests, a move of the pointer among them, reach the server before the
   // question below only when they are on their way and answered: SDL's connection is synced.
   if (windowEvent) watch.x->sync(info.info.x11.display, False);
+  const bool quiet = !windowEvent && watch.x->eventsQueued(watch.display, QueuedAfterReading) == 0;
+  if (quiet && ++watch.quietChecks < kQuietChecksPerQuestion) {
+    report.dropRelative = watch.dropRelative;
+    return report;
+  }
+  watch.quietChecks = 0;
   Window root = 0;
   Window child = 0;
   int screenX = 0;
@@ -189,6 +202,7 @@ X11PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
   if (!watch.x->queryPointer(watch.display, info.info.x11.window, &root, &child, &screenX,
                              &screenY, &windowX, &windowY, &buttons)) {
     watch.devicesSeen.Forget();
+    watch.dropRelative = false;
     return report;
   }
   core::PointerDevices::Check check;
@@ -206,7 +220,7 @@ X11PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
   SDL_GetWindowSize(window, &check.windowWidth, &check.windowHeight);
   const core::PointerDevices::Verdict verdict = watch.devicesSeen.Judge(check);
   report.place = verdict.place;
-  report.dropRelative = verdict.dropRelative;
+  report.dropRelative = watch.dropRelative = verdict.dropRelative;
   report.windowX = windowX;
   report.windowY = windowY;
   return report;
@@ -214,6 +228,8 @@ X11PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
 
 void WatchX11Pointer(bool on) {
   watch.devicesSeen.Forget();
+  watch.dropRelative = false;
+  watch.quietChecks = 0;
   if (watch.display == nullptr) return;
   if (on) {
     // Raw motion from before is no longer of interest.
