@@ -50,11 +50,6 @@ const XiCalls* LoadXi() {
   return loaded ? &calls : nullptr;
 }
 
-// How a device's X and Y axes report.
-struct Axes {
-  bool absolute = false;  // both axes absolute: positions over a range of their own
-};
-
 // The last raw motion read: its device and the values it carried for X and Y.
 struct RawMotion {
   int source = 0;
@@ -66,7 +61,8 @@ struct Watch {
   const XiCalls* xi = nullptr;
   Display* display = nullptr;
   int xiOpcode = 0;
-  std::map<int, Axes> devices;  // by XInput device id, as first seen
+  // Whether a device's X and Y axes both report positions (absolute), by XInput device id.
+  std::map<int, bool> absoluteAxes;
   bool failed = false;          // no connection can be had; not tried again
 
   core::PointerDevices devicesSeen;  // which kind of device moved the pointer last
@@ -111,10 +107,9 @@ bool Connect(Display* sdlDisplay) {
   return true;
 }
 
-const Axes& DeviceAxes(int device) {
-  auto found = watch.devices.find(device);
-  if (found != watch.devices.end()) return found->second;
-  Axes axes;
+bool AbsoluteAxes(int device) {
+  auto found = watch.absoluteAxes.find(device);
+  if (found != watch.absoluteAxes.end()) return found->second;
   int count = 0;
   XIDeviceInfo* info = watch.xi->queryDevice(watch.display, device, &count);
   int absolute = 0;
@@ -122,13 +117,12 @@ const Axes& DeviceAxes(int device) {
     for (int c = 0; c < info[i].num_classes; ++c) {
       if (info[i].classes[c]->type != XIValuatorClass) continue;
       const auto* valuator = reinterpret_cast<const XIValuatorClassInfo*>(info[i].classes[c]);
-      if (valuator->number < 0 || valuator->number > 1) continue;
-      if (valuator->mode == XIModeAbsolute) ++absolute;
+      if ((valuator->number == 0 || valuator->number == 1) && valuator->mode == XIModeAbsolute)
+        ++absolute;
     }
   }
   if (info != nullptr) watch.xi->freeDeviceInfo(info);
-  axes.absolute = absolute == 2;
-  return watch.devices.emplace(device, axes).first->second;
+  return watch.absoluteAxes.emplace(device, absolute == 2).first->second;
 }
 
 // Reads the events the server sent before it took up request `before`, keeping the last raw
@@ -147,7 +141,7 @@ bool ReadRawMotion(RawMotion& last, unsigned long before) {
         !watch.x->getEventData(watch.display, cookie))
       continue;
     if (cookie->evtype == XI_HierarchyChanged) {
-      watch.devices.clear();  // a device came, went or changed: ask again
+      watch.absoluteAxes.clear();  // a device came, went or changed: ask again
     } else if (cookie->evtype == XI_RawMotion) {
       const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
       RawMotion motion;
@@ -177,6 +171,14 @@ namespace sdl {
 
 X11PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
   X11PointerReport report;
+  // A quiet frame ends here, before anything else is asked of SDL or the server.
+  const bool quiet = watch.display != nullptr && !windowEvent &&
+                     watch.x->eventsQueued(watch.display, QueuedAfterReading) == 0;
+  if (quiet && ++watch.quietChecks < kQuietChecksPerQuestion) {
+    report.dropRelative = watch.dropRelative;
+    return report;
+  }
+  watch.quietChecks = 0;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
@@ -185,12 +187,6 @@ X11PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
   // SDL's own requests, a move of the pointer among them, reach the server before the
   // question below only when they are on their way and answered: SDL's connection is synced.
   if (windowEvent) watch.x->sync(info.info.x11.display, False);
-  const bool quiet = !windowEvent && watch.x->eventsQueued(watch.display, QueuedAfterReading) == 0;
-  if (quiet && ++watch.quietChecks < kQuietChecksPerQuestion) {
-    report.dropRelative = watch.dropRelative;
-    return report;
-  }
-  watch.quietChecks = 0;
   Window root = 0;
   Window child = 0;
   int screenX = 0;
@@ -210,7 +206,7 @@ X11PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
   check.rawMotion = ReadRawMotion(last, query);
   if (check.rawMotion) {
     check.raw = last.values;
-    check.raw.absoluteAxes = DeviceAxes(last.source).absolute;
+    check.raw.absoluteAxes = AbsoluteAxes(last.source);
   }
   check.windowEvent = windowEvent;
   check.screenX = screenX;
@@ -241,7 +237,7 @@ void WatchX11Pointer(bool on) {
   // server, for it is not read): it closes, and the next check opens another.
   watch.x->closeDisplay(watch.display);
   watch.display = nullptr;
-  watch.devices.clear();
+  watch.absoluteAxes.clear();
 }
 
 void CloseX11Pointer() {
