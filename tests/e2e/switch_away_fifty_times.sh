@@ -2,7 +2,7 @@
 # Fifty switches (or LUMORA_E2E_SWITCHES) to another program and back, half in the save-slot
 # menu and half in the name entry with three letters chosen: throughout, exactly one window
 # titled with the game's name (apart from the instant in which the display and the minimized
-# window hand over), resident memory flat after the first five switches, the letters still
+# window hand over), resident memory not growing after the first five switches, the letters still
 # there after every return and saved at the end, and exit code 0 on Escape in the menu.
 source "$(dirname "$0")/e2e_common.bash"
 
@@ -11,7 +11,7 @@ readonly SWITCHES="${LUMORA_E2E_SWITCHES:-50}"
 [[ $SWITCHES =~ ^[0-9]+$ ]] && ((SWITCHES >= 10)) ||
   { echo "FAIL: LUMORA_E2E_SWITCHES must be a number of at least 10, not '$SWITCHES'" >&2; exit 1; }
 readonly MENU_SWITCHES=$((SWITCHES / 2)) WARM_UP=5
-readonly RSS_SPREAD_LIMIT_KB=2048
+readonly RSS_GROWTH_LIMIT_KB=2048
 # Longest time without any window titled with the game's name: the display closes before the
 # minimized window opens, and the minimized window is taken down before the display opens.
 readonly HANDOVER_LIMIT_MS=500
@@ -110,15 +110,19 @@ kill "$sampler"
 press_escape
 expect_exit 0 10
 
-# Resident memory after each return, flat once the first switches have warmed up.
-low="${rss[WARM_UP]}" high="${rss[WARM_UP]}"
-for ((i = WARM_UP; i <= SWITCHES; i++)); do
-  ((rss[i] < low)) && low="${rss[i]}"
-  ((rss[i] > high)) && high="${rss[i]}"
-done
-note "resident memory: ${rss[1]} kB after the first switch, $low to $high kB from switch $WARM_UP on"
-((high - low <= RSS_SPREAD_LIMIT_KB)) ||
-  fail "resident memory grew by $((high - low)) kB over switches $WARM_UP to $SWITCHES: ${rss[*]}"
+# Resident memory after each return, flat once the first switches have warmed up. A sample can
+# catch a picture-sized buffer that is freed a frame later (seen once or twice in twenty switches
+# on SDL 2.32: 3072 kB up, then back), so growth is the rise of the floor: the lowest of the last
+# five samples against the lowest of the five after the warm-up. A leak raises every later sample.
+floor_of() { printf '%s\n' "$@" | sort -n | head -n 1; }
+early_floor="$(floor_of "${rss[@]:WARM_UP:5}")"
+late_floor="$(floor_of "${rss[@]:SWITCHES-4:5}")"
+low="$(floor_of "${rss[@]:WARM_UP}")"
+high="$(printf '%s\n' "${rss[@]:WARM_UP}" | sort -n | tail -n 1)"
+note "resident memory: ${rss[1]} kB after the first switch, $low to $high kB from switch $WARM_UP on" \
+  "(lowest $early_floor kB at switches $WARM_UP to $((WARM_UP + 4)), $late_floor kB at the last five)"
+((late_floor - early_floor <= RSS_GROWTH_LIMIT_KB)) ||
+  fail "resident memory grew by $((late_floor - early_floor)) kB from switches $WARM_UP-$((WARM_UP + 4)) to the last five: ${rss[*]}"
 
 # The window samples of the whole run: never two, and none only during a handover.
 awk -v limit="$HANDOVER_LIMIT_MS" '
