@@ -79,25 +79,36 @@ void OnDisplayWindowEvent(const SDL_WindowEvent& event);
 // appears.
 void ApplyMouseCapture();
 
-// Devices that report positions on X11 (remote desktops, virtual machines' pointers, tablets,
-// pens), from the X server's own account of the pointer. Checked after each handling of the
+// Devices that report positions (remote desktops, virtual machines' pointers, tablets, pens),
+// from the display server's own account of the pointer. Checked after each handling of the
 // events while the game holds the mouse: `place` when such a device moved the pointer, which
-// stands at (windowX, windowY) of the window; `dropRelative` while such a device moved last,
-// for SDL reads its reports as relative motion. Nothing on other video drivers.
-struct X11PointerReport {
+// stands at (windowX, windowY) of the window; `dropRelative` while the relative motion SDL
+// reported in that handling is no mouse's (SDL made it from such a device's reports).
+struct PointerReport {
   bool place = false;
   bool dropRelative = false;
-  int windowX = 0;
-  int windowY = 0;
+  double windowX = 0.0;
+  double windowY = 0.0;
 };
+
+// On X11, from the X server's raw motion of each device. Nothing on other video drivers.
 // `windowEvent`: the window had an event since the last check (SDL may have moved the pointer
 // for it).
-X11PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent);
+PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent);
 // The mouse was taken (on) or given back (off): the next check only notes where the pointer
 // stands; while off, the game's own connection to the X server is closed.
 void WatchX11Pointer(bool on);
 // Video stops: the game's own connection to the X server closes.
 void CloseX11Pointer();
+
+// On Wayland, from the places the compositor reports while it has not locked the pointer for
+// the game. Nothing on other video drivers.
+PointerReport CheckWaylandPointer(SDL_Window* window);
+// The mouse was taken (on) or given back (off); while off, the game's own pointers and their
+// event queue are gone.
+void WatchWaylandPointer(bool on);
+// Video stops: the game's own Wayland pointers go.
+void CloseWaylandPointer();
 
 // The renderer lost its textures; the next presentation makes them again.
 void OnRenderDeviceReset();

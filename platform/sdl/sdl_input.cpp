@@ -156,9 +156,13 @@ void CheckFinger() {
 // the relative motion SDL made of its reports is dropped.
 void ApplyPointerMotion() {
   SDL_Window* window = SDL_GetWindowFromID(sdl::DisplayWindowId());
-  sdl::X11PointerReport report;
-  if (mouseCaptureWanted && window != nullptr)
+  sdl::PointerReport report;
+  if (mouseCaptureWanted && window != nullptr) {
+    // Each reports nothing on the other's video driver.
     report = sdl::CheckX11Pointer(window, displayWindowEvent);
+    const sdl::PointerReport onWayland = sdl::CheckWaylandPointer(window);
+    if (onWayland.place || onWayland.dropRelative) report = onWayland;
+  }
   displayWindowEvent = false;
   if (!report.dropRelative && (relativeX != 0 || relativeY != 0)) {
     core::OnMouseMotion(static_cast<int>(std::clamp<long long>(relativeX, INT_MIN, INT_MAX)),
@@ -252,6 +256,7 @@ void ApplyMouseCapture() {
   ApplyTextInput();
   relativeX = relativeY = 0;
   sdl::WatchX11Pointer(mouseCaptureWanted && DisplayWindowId() != 0);
+  sdl::WatchWaylandPointer(mouseCaptureWanted && DisplayWindowId() != 0);
   if (DisplayWindowId() == 0) return;
   const bool wasRelative = SDL_GetRelativeMouseMode();
   SDL_SetRelativeMouseMode(mouseCaptureWanted ? SDL_TRUE : SDL_FALSE);

@@ -164,6 +164,7 @@ void StopVideo() {
   StopGamepads();
   CloseX11Pointer();
   if (video == VideoStart::Running) {
+    CloseWaylandPointer();
     ForgetWayland();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }

@@ -169,8 +169,8 @@ bool ReadRawMotion(RawMotion& last, unsigned long before) {
 
 namespace sdl {
 
-X11PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
-  X11PointerReport report;
+PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
+  PointerReport report;
   // A quiet frame ends here, before anything else is asked of SDL or the server.
   const bool quiet = watch.display != nullptr && !windowEvent &&
                      watch.x->eventsQueued(watch.display, QueuedAfterReading) == 0;

@@ -65,6 +65,10 @@ launch_weston() {
   wait_until 20 "weston's socket" test -S "$XDG_RUNTIME_DIR/$WESTON_SOCKET"
   # The desktop shell has drawn its background: clients mapped before it may be placed oddly.
   wait_until 20 "weston's desktop" desktop_drawn
+  # weston's X11 back end moves its pointer by the X pointer's motion, clamped to the output,
+  # and its first move is lost: one move out and back to the corner, where weston's pointer
+  # stops too, puts the two on the same point.
+  xdotool mousemove 200 200 sleep 0.2 mousemove 0 0
   note "weston ready on $DISPLAY (${width}x${height}, scale $WESTON_SCALE)"
 }
 
@@ -178,26 +182,11 @@ locate_resting_pointer() {
   fail "the painted pointer did not come to rest (last seen at ${last_x:-nowhere} ${last_y:-})"
 }
 
-# Moves the X pointer by (dx, dy) in one xdotool call, in steps of at most 4 pixels, the last
-# one always (1, 1). Relative motion through the nested compositor does not always arrive one
-# picture pixel per unit: until weston engages the pointer lock (at the first click), each
-# move came out twice its size less the move before it (40, 40, 100 gave 80, 40, 160). Over a
-# run of steps that leaves the run's total plus its last step less the step before the run;
-# with every run ending on the same step those cancel, and with one unit per pixel nothing
-# changes.
-move_in_steps() {
-  local dx=$(($1 - 1)) dy=$(($2 - 1)) steps i px=0 py=0 nx ny args=()
-  local ax=$((dx < 0 ? -dx : dx)) ay=$((dy < 0 ? -dy : dy))
-  steps=$((((ax > ay ? ax : ay) + 3) / 4))
-  for ((i = 1; i <= steps; i++)); do
-    nx=$((dx * i / steps))
-    ny=$((dy * i / steps))
-    args+=(mousemove_relative -- $((nx - px)) $((ny - py)))
-    px=$nx
-    py=$ny
-  done
-  xdotool "${args[@]}" mousemove_relative 1 1
-}
+# Moves the X pointer by (dx, dy). Until weston locks the pointer for the game (at the first
+# click), the game follows weston's pointer, mapped into the picture (less than a picture pixel
+# per unit on an output wider than 4:3); once locked, its motion, one picture pixel per unit.
+# The steering below learns which.
+move_by() { xdotool mousemove_relative -- "$1" "$2"; }
 
 # Units per 100 picture pixels learnt from one move, kept within a quarter and four times one
 # unit per pixel: a move that caught the pointer mid-frame must not throw the next one far off.
@@ -228,7 +217,7 @@ steer_pointer_to() {
     before_y=$POINTER_Y
     [ -z "${STEER_TRACE:-}" ] || note "at ($POINTER_X, $POINTER_Y) for ($x, $y): move ($mx, $my)"
     POINTER_RESTING=""
-    move_in_steps "$mx" "$my"
+    move_by "$mx" "$my"
     locate_resting_pointer
     # A long enough move that did not end at the picture's edge tells how far a unit goes.
     moved=$((POINTER_X - before_x))
@@ -248,13 +237,15 @@ steer_pointer_to() {
 
 # A left click with the painted pointer at the picture point (x, y); the button stays down over
 # several frames so that the game sees it down and up, also when a loaded machine slows its
-# frames down.
+# frames down. weston may lock the pointer at a click, and a unit of motion goes as far as
+# another then: the units are learnt anew.
 wayland_click_on() {
   steer_pointer_to "$1" "$2"
   xdotool mousedown 1
   sleep 0.3
   xdotool mouseup 1
   sleep 0.3
+  STEER_UNITS_X=100 STEER_UNITS_Y=100
 }
 
 # The program's full-screen display is gone from an output wider than 4:3: the outermost columns of the output, black bars

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The compositor's pointer on Wayland (weston, one 1920 x 1080 output): until weston locks the
+# pointer for the game, the painted pointer goes where weston's pointer is, as it would for a
+# remote desktop's or a virtual machine's pointer, a tablet or a pen, which move it to where
+# they point; the output position is mapped into the picture between the black bars (the bars
+# counting as the picture's nearest edge); a click there on slot 2 opens its name entry; once
+# weston has locked the pointer (at that click), its motion moves the painted pointer one pixel
+# per unit from where it stands. weston's pointer entering the game's window where it stands
+# leaves the painted pointer in the top-left corner, where it starts.
+# weston's pointer and the X pointer stand on the same point from the start (launch_weston).
+# E2E_WESTON_SCALE sets the output's scale (wayland_absolute_pointer_scaled.sh: 2, where SDL 2
+# counts the window in logical pixels and SDL 3 in real ones; a unit of weston's motion is then
+# a logical pixel, two of the X pointer's).
+source "$(dirname "$0")/wayland_common.bash"
+
+readonly SCALE="${E2E_WESTON_SCALE:-1}"
+
+# Points of the picture: two to point at, and slot 2's button (free) with the dot on it.
+readonly FIRST="600 400" SECOND="300 200" SLOT2="110 155"
+
+# weston's pointer to the screen point that shows picture pixel (x, y).
+point_at() {
+  xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")"
+}
+
+cp -r "$REPO/data" "$SCRATCH/data"
+rm -f "$SCRATCH/data/Data/Profiles.cfg"
+
+start_weston 1920 1080 "$SCALE"
+# weston's pointer waits in the middle of the output, where the game's window will open.
+xdotool mousemove 700 500
+start_wayland_game
+wait_until 20 "the intro's picture between black bars" picture_letterboxed
+leave_intro
+wait_until 5 "the pointer in the top-left corner" pointer_shown_at 0 0
+sleep 0.3
+pointer_shown_at 0 0 || fail "weston's pointer entering the window moved the painted pointer"
+
+# shellcheck disable=SC2086
+{
+  for spot in "$FIRST" "$SECOND"; do
+    point_at $spot
+    wait_until 5 "the pointer where the compositor's pointer is, ($spot)" pointer_shown_at $spot
+  done
+  note "places put the pointer at ($FIRST) and ($SECOND) on a ${SCREEN_W}x$SCREEN_H output at scale $SCALE"
+
+  # The left bar, and the output's bottom right corner: clamped to the picture.
+  xdotool mousemove 0 "$(screen_y 300)"
+  wait_until 5 "the pointer at the left edge after pointing into the bar" pointer_shown_at 0 300
+  xdotool mousemove $((SCREEN_W - 1)) $((SCREEN_H - 1))
+  wait_until 5 "the pointer in the bottom right corner" \
+    eval 'near_colour "$(pixel "$(screen_x 1023)" "$(screen_y 767)")" "$(pixel "$(screen_x 1000)" "$(screen_y 700)")"'
+
+  point_at $SLOT2
+  wait_until 5 "the pointer on slot 2" pointer_shown_at $SLOT2
+  xdotool mousedown 1
+  sleep 0.3
+  xdotool mouseup 1
+  wait_until 5 "the name entry after a click on slot 2" name_entry_shown
+  press_escape
+  wait_until 5 "the menu again after Escape" name_entry_gone
+
+  # weston has locked the pointer: its motion goes on from where the pointer stands.
+  xdotool mousemove_relative -- $((50 * SCALE)) $((50 * SCALE))
+  wait_until 5 "the pointer 50 pixels further right and down" pointer_shown_at 160 205
+  xdotool mousemove_relative -- $((-20 * SCALE)) $((10 * SCALE))
+  wait_until 5 "the pointer moved by (-20, 10)" pointer_shown_at 140 215
+}
+note "a click where the compositor's pointer was opened slot 2; locked, motion moves one pixel per unit"
+
+press_escape
+expect_exit 0 10
