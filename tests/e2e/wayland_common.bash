@@ -72,6 +72,27 @@ launch_weston() {
   note "weston ready on $DISPLAY (${width}x${height}, scale $WESTON_SCALE)"
 }
 
+# Starts Xvfb and GNOME's compositor, mutter, nested in it (no X server of its own, no shell), with
+# one output of the given size, as start_weston does.
+start_mutter() {
+  local width="$1" height="$2"
+  E2E_SCREEN="${width}x${height}x24"
+  start_desktop no-wm
+  export XDG_RUNTIME_DIR="$SCRATCH/runtime"
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
+  xdotool mousemove 0 0
+  MUTTER_DEBUG_DUMMY_MODE_SPECS="${width}x$height" mutter --wayland --nested --no-x11 \
+    --wayland-display="$WESTON_SOCKET" >"$SCRATCH/weston.log" 2>&1 &
+  WM_PID=$!
+  export WAYLAND_DISPLAY="$WESTON_SOCKET"
+  wait_until 20 "mutter's socket" test -S "$XDG_RUNTIME_DIR/$WESTON_SOCKET"
+  wait_until 20 "mutter's window" eval "xwininfo -root -children | grep -q ' ${width}x$height+'"
+  # mutter, too, loses its pointer's first move; one out and back to the corner lines the two
+  # pointers up.
+  xdotool mousemove 200 200 sleep 0.2 mousemove 0 0
+  note "mutter ready on $DISPLAY (${width}x${height})"
+}
+
 desktop_drawn() {
   kill -0 "$WM_PID" 2>/dev/null || fail "weston ended"
   local middle
