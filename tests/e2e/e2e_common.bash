@@ -310,6 +310,39 @@ pointer_shown_at() {
   near_colour "$(pixel "$(screen_x $(($1 + 8)))" "$(screen_y $(($2 + 8)))")" "$POINTER_DOT"
 }
 
+# A device that points at places (xdotool's absolute moves of the X pointer) in the save-slot
+# menu: at the picture points given first and second, where the painted pointer must go; on a
+# desktop wider than 4:3 into the left bar and the screen's bottom right corner, which count as
+# the picture's nearest edge; then at the third, slot 2's free button with the dot on it, where
+# a click opens its name entry, and Escape leads back to the menu.
+point_at() { xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")"; }
+point_around_and_open_slot2() {
+  local spot
+  # shellcheck disable=SC2086
+  for spot in "$1" "$2"; do
+    point_at $spot
+    wait_until 5 "the pointer where the device points, ($spot)" pointer_shown_at $spot
+  done
+  note "places put the pointer at ($1) and ($2) on a ${SCREEN_W}x$SCREEN_H screen"
+  if [ "$PICTURE_X" -gt 0 ]; then
+    xdotool mousemove 0 "$(screen_y 300)"
+    wait_until 5 "the pointer at the left edge after pointing into the bar" pointer_shown_at 0 300
+    xdotool mousemove $((SCREEN_W - 1)) $((SCREEN_H - 1))
+    wait_until 5 "the pointer in the bottom right corner" \
+      eval 'near_colour "$(pixel "$(screen_x 1023)" "$(screen_y 767)")" "$(pixel "$(screen_x 1000)" "$(screen_y 700)")"'
+  fi
+  # shellcheck disable=SC2086
+  point_at $3
+  # shellcheck disable=SC2086
+  wait_until 5 "the pointer on slot 2" pointer_shown_at $3
+  xdotool mousedown 1
+  sleep 0.3
+  xdotool mouseup 1
+  wait_until 5 "the name entry after a click on slot 2" name_entry_shown
+  press_escape
+  wait_until 5 "the menu again after Escape" name_entry_gone
+}
+
 # Two RRGGBB colours within 8 levels per channel (a 16-bit desktop rounds what it shows).
 near_colour() {
   [ ${#1} -eq 6 ] || return 1

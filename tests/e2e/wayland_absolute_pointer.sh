@@ -20,11 +20,6 @@ readonly COMPOSITOR="${E2E_COMPOSITOR:-weston}"
 # Points of the picture: two to point at, and slot 2's button (free) with the dot on it.
 readonly FIRST="600 400" SECOND="300 200" SLOT2="110 155"
 
-# weston's pointer to the screen point that shows picture pixel (x, y).
-point_at() {
-  xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")"
-}
-
 cp -r "$REPO/data" "$SCRATCH/data"
 rm -f "$SCRATCH/data/Data/Profiles.cfg"
 
@@ -46,51 +41,29 @@ pointer_shown_at 0 0 || fail "the compositor's pointer entering the window moved
 # after a client's window appeared until a relative one came.
 xdotool mousemove_relative 1 1 sleep 0.2 mousemove 0 0
 
-# shellcheck disable=SC2086
-{
-  for spot in "$FIRST" "$SECOND"; do
-    point_at $spot
-    wait_until 5 "the pointer where the compositor's pointer is, ($spot)" pointer_shown_at $spot
+point_around_and_open_slot2 "$FIRST" "$SECOND" "$SLOT2"
+if [ "$COMPOSITOR" = mutter ]; then
+  # Nested mutter (without a shell) locks no pointer: its pointer goes on placing the painted
+  # one, at the picture point its screen point shows.
+  read -r at_x at_y <<<"$SLOT2"
+  at_x=$(screen_x "$at_x") at_y=$(screen_y "$at_y")
+  for move in "50 50" "-20 10"; do
+    read -r dx dy <<<"$move"
+    xdotool mousemove_relative -- "$dx" "$dy"
+    at_x=$((at_x + dx)) at_y=$((at_y + dy))
+    at="$(((at_x - PICTURE_X) * 1024 / PICTURE_W)) $((at_y * 768 / PICTURE_H))"
+    # shellcheck disable=SC2086
+    wait_until 5 "the pointer where mutter's pointer is after a move of ($move), ($at)" pointer_shown_at $at
   done
-  note "places put the pointer at ($FIRST) and ($SECOND) on a ${SCREEN_W}x$SCREEN_H output at scale $SCALE"
-
-  # The left bar, and the output's bottom right corner: clamped to the picture.
-  xdotool mousemove 0 "$(screen_y 300)"
-  wait_until 5 "the pointer at the left edge after pointing into the bar" pointer_shown_at 0 300
-  xdotool mousemove $((SCREEN_W - 1)) $((SCREEN_H - 1))
-  wait_until 5 "the pointer in the bottom right corner" \
-    eval 'near_colour "$(pixel "$(screen_x 1023)" "$(screen_y 767)")" "$(pixel "$(screen_x 1000)" "$(screen_y 700)")"'
-
-  point_at $SLOT2
-  wait_until 5 "the pointer on slot 2" pointer_shown_at $SLOT2
-  xdotool mousedown 1
-  sleep 0.3
-  xdotool mouseup 1
-  wait_until 5 "the name entry after a click on slot 2" name_entry_shown
-  press_escape
-  wait_until 5 "the menu again after Escape" name_entry_gone
-
-  if [ "$COMPOSITOR" = mutter ]; then
-    # Nested mutter (without a shell) locks no pointer: its pointer goes on placing the painted
-    # one, at the picture point its screen point shows.
-    at_x=$(screen_x 110) at_y=$(screen_y 155)
-    for move in "50 50" "-20 10"; do
-      read -r dx dy <<<"$move"
-      xdotool mousemove_relative -- "$dx" "$dy"
-      at_x=$((at_x + dx)) at_y=$((at_y + dy))
-      at="$(((at_x - PICTURE_X) * 1024 / PICTURE_W)) $((at_y * 768 / PICTURE_H))"
-      wait_until 5 "the pointer where mutter's pointer is after a move of ($move), ($at)" pointer_shown_at $at
-    done
-    note "a click where the compositor's pointer was opened slot 2; mutter's pointer places it still"
-  else
-    # weston has locked the pointer: its motion goes on from where the pointer stands.
-    xdotool mousemove_relative -- $((50 * SCALE)) $((50 * SCALE))
-    wait_until 5 "the pointer 50 pixels further right and down" pointer_shown_at 160 205
-    xdotool mousemove_relative -- $((-20 * SCALE)) $((10 * SCALE))
-    wait_until 5 "the pointer moved by (-20, 10)" pointer_shown_at 140 215
-    note "a click where the compositor's pointer was opened slot 2; locked, motion moves one pixel per unit"
-  fi
-}
+  note "a click where the compositor's pointer was opened slot 2; mutter's pointer places it still"
+else
+  # weston has locked the pointer: its motion goes on from where the pointer stands.
+  xdotool mousemove_relative -- $((50 * SCALE)) $((50 * SCALE))
+  wait_until 5 "the pointer 50 pixels further right and down" pointer_shown_at 160 205
+  xdotool mousemove_relative -- $((-20 * SCALE)) $((10 * SCALE))
+  wait_until 5 "the pointer moved by (-20, 10)" pointer_shown_at 140 215
+  note "a click where the compositor's pointer was opened slot 2; locked, motion moves one pixel per unit"
+fi
 
 press_escape
 expect_exit 0 10
