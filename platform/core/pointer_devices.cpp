@@ -47,4 +47,20 @@ void PointerDevices::Forget() {
   positionsLast_ = false;
 }
 
+double WindowUnitsPerSurfaceUnit(int width, int height, int pixelWidth, int pixelHeight,
+                                 const std::vector<OutputSize>& outputs) {
+  const OutputSize* covered = nullptr;
+  int known = 0;
+  for (const OutputSize& output : outputs) {
+    if (output.logicalWidth <= 0 || output.logicalHeight <= 0) continue;
+    ++known;
+    if (output.logicalWidth == width && output.logicalHeight == height) return 1.0;
+    if (output.pixelWidth == pixelWidth && output.pixelHeight == pixelHeight) covered = &output;
+  }
+  if (covered == nullptr && known == 1 && outputs.size() == 1) covered = &outputs.front();
+  if (covered == nullptr) return 1.0;
+  const double units = static_cast<double>(width) / covered->logicalWidth;
+  return units >= 0.25 && units <= 8.0 ? units : 1.0;
+}
+
 }  // namespace core

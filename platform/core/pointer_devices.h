@@ -5,6 +5,8 @@
 // screen and the last raw motion the server reported since the check before.
 #pragma once
 
+#include <vector>
+
 namespace core {
 
 class PointerDevices {
@@ -46,5 +48,23 @@ class PointerDevices {
   Check last_;
   bool positionsLast_ = false;
 };
+
+// An output of a Wayland compositor: its size in real pixels (its current mode) and in logical
+// ones (its real size over its scale).
+struct OutputSize {
+  int pixelWidth = 0;
+  int pixelHeight = 0;
+  int logicalWidth = 0;
+  int logicalHeight = 0;
+};
+
+// A Wayland compositor reports the pointer's place in the surface's units, the logical pixels
+// of the output; SDL counts the window in those units (SDL 2) or in the output's real pixels
+// (SDL 3, which scales to the display). Window units per surface unit, for a full-screen window
+// of the given size in window units and in pixels: 1 where an output's logical size is the
+// window's, else the window's size over the logical size of the output with the window's pixels
+// (the only output where there is one), 1 where none is known or the ratio makes no sense.
+double WindowUnitsPerSurfaceUnit(int width, int height, int pixelWidth, int pixelHeight,
+                                 const std::vector<OutputSize>& outputs);
 
 }  // namespace core

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/pointer_devices.h"
 #include "platform/sdl/sdl_backend.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
@@ -43,19 +44,11 @@ struct Seat {
   wl_pointer* pointer = nullptr;
 };
 
-// An output's size in real pixels (its current mode) and in logical ones.
-struct OutputSize {
-  int pixelWidth = 0;
-  int pixelHeight = 0;
-  int logicalWidth = 0;
-  int logicalHeight = 0;
-};
-
 // An output as the query below sees it.
 struct Output {
   wl_output* output = nullptr;
   zxdg_output_v1* logical = nullptr;
-  OutputSize size;
+  core::OutputSize size;
   int scale = 1;  // wl_output's whole-number scale, for compositors without xdg-output
 };
 
@@ -67,7 +60,7 @@ struct Watch {
   wl_display* wrapper = nullptr;  // the display, its new objects on our queue
   wl_registry* registry = nullptr;
   std::vector<std::unique_ptr<Seat>> seats;
-  std::vector<OutputSize> outputs;  // the outputs when the watch began
+  std::vector<core::OutputSize> outputs;  // the outputs when the watch began
   wl_surface* surface = nullptr;  // SDL's surface of the display window
   // What the pointers reported since the last check, for the display's surface.
   wl_surface* focus = nullptr;    // the surface the pointer is over (the last seat's enter)
@@ -150,8 +143,8 @@ const wl_registry_listener kQueryListener = {OnQueryGlobal, OnQueryGlobalRemove}
 // The outputs' sizes, asked on a connection of our own to the compositor SDL is connected to:
 // on SDL's, the compositor would name our outputs in the events of SDL's surfaces, whose
 // handlers take every output for one of SDL's own.
-std::vector<OutputSize> QueryOutputs() {
-  std::vector<OutputSize> sizes;
+std::vector<core::OutputSize> QueryOutputs() {
+  std::vector<core::OutputSize> sizes;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) return sizes;
   OutputQuery query;
@@ -167,7 +160,7 @@ std::vector<OutputSize> QueryOutputs() {
     // The outputs' modes, and their logical sizes where the compositor tells them.
     if (wl_display_roundtrip(display) >= 0) {
       for (const auto& output : query.outputs) {
-        OutputSize size = output->size;
+        core::OutputSize size = output->size;
         if (size.logicalWidth <= 0 || size.logicalHeight <= 0) {
           size.logicalWidth = size.pixelWidth / output->scale;
           size.logicalHeight = size.pixelHeight / output->scale;
@@ -324,10 +317,7 @@ bool Connect(wl_display* display) {
   return true;
 }
 
-// Window units per unit of the surface: the window's size over the logical size of the output
-// it covers, told by the output's real pixels, which the full-screen window has too. 1 where
-// the window is counted in logical units (SDL 2), where the output is unknown, and for a size
-// that makes no sense.
+// Window units per unit of the surface, for the window's size now.
 double WindowUnitsPerSurfaceUnit(SDL_Window* window) {
   int width = 0;
   int height = 0;
@@ -335,16 +325,7 @@ double WindowUnitsPerSurfaceUnit(SDL_Window* window) {
   int pixelHeight = 0;
   SDL_GetWindowSize(window, &width, &height);
   SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
-  const OutputSize* covered = nullptr;
-  for (const OutputSize& output : watch.outputs) {
-    if (output.logicalWidth <= 0 || output.logicalHeight <= 0) continue;
-    if (output.logicalWidth == width && output.logicalHeight == height) return 1.0;
-    if (output.pixelWidth == pixelWidth && output.pixelHeight == pixelHeight) covered = &output;
-  }
-  if (covered == nullptr && watch.outputs.size() == 1) covered = &watch.outputs.front();
-  if (covered == nullptr || covered->logicalWidth <= 0) return 1.0;
-  const double units = static_cast<double>(width) / covered->logicalWidth;
-  return units >= 0.25 && units <= 8.0 ? units : 1.0;
+  return core::WindowUnitsPerSurfaceUnit(width, height, pixelWidth, pixelHeight, watch.outputs);
 }
 
 }  // namespace

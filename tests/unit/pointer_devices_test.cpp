@@ -106,3 +106,40 @@ TEST(PointerDevices, DropsRelativeMotionWhileADeviceThatReportsPositionsMovedLas
 }
 
 }  // namespace
+
+TEST(WindowUnitsPerSurfaceUnit, ScalesSurfacePlacesToTheWindowsUnits) {
+  using core::OutputSize;
+  const OutputSize scale1{1920, 1080, 1920, 1080};
+  const OutputSize scale2{1920, 1080, 960, 540};
+  const OutputSize scale15{1920, 1080, 1280, 720};
+  const OutputSize side{1024, 768, 1024, 768};
+  const OutputSize unknown{1920, 1080, 0, 0};
+  struct Case {
+    const char* what;
+    int width, height, pixelWidth, pixelHeight;
+    std::vector<OutputSize> outputs;
+    double units;
+  } cases[] = {
+      {"scale 1", 1920, 1080, 1920, 1080, {scale1}, 1.0},
+      {"scale 2, window in logical pixels (SDL 2)", 960, 540, 1920, 1080, {scale2}, 1.0},
+      {"scale 2, window in real pixels (SDL 3)", 1920, 1080, 1920, 1080, {scale2}, 2.0},
+      {"fractional scale 1.5, window in real pixels", 1920, 1080, 1920, 1080, {scale15}, 1.5},
+      {"the window's output among others", 1920, 1080, 1920, 1080, {side, scale2}, 2.0},
+      {"the logical size of another output is the window's", 1024, 768, 2048, 1536,
+       {side, scale2}, 1.0},
+      {"no output known", 1920, 1080, 1920, 1080, {}, 1.0},
+      {"the only output without its logical size", 1920, 1080, 1920, 1080, {unknown}, 1.0},
+      {"no output with the window's pixels among several", 800, 600, 800, 600,
+       {side, scale2}, 1.0},
+      {"the only output, another size than the window's", 1000, 700, 1000, 700, {scale2}, 1000.0 / 960},
+      {"a ratio that makes no sense", 20000, 1080, 1920, 1080, {OutputSize{1920, 1080, 100, 100}},
+       1.0},
+      {"an empty window", 0, 0, 0, 0, {scale2}, 1.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(core::WindowUnitsPerSurfaceUnit(c.width, c.height, c.pixelWidth,
+                                                     c.pixelHeight, c.outputs),
+                     c.units)
+        << c.what;
+  }
+}
