@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_wayland_queue.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ constexpr int kBytesPerPixel = 4;
 // A buffer the compositor holds for longer than this is given up and replaced.
 constexpr auto kReleaseLimit = std::chrono::milliseconds(100);
 
-struct Connection {
-  wl_display* display = nullptr;
-  wl_event_queue* queue = nullptr;
-  wl_display* wrapper = nullptr;  // the display, its new objects on our queue
-  wl_registry* registry = nullptr;
+struct Connection : sdl::WaylandQueue {
   wl_shm* shm = nullptr;
 };
 
@@ -118,9 +115,7 @@ bool Dispatch(Clock::time_point until) {
 
 void Disconnect() {
   if (connection.shm) wl_shm_destroy(connection.shm);
-  if (connection.registry) wl_registry_destroy(connection.registry);
-  if (connection.wrapper) wl_proxy_wrapper_destroy(connection.wrapper);
-  if (connection.queue) wl_event_queue_destroy(connection.queue);
+  sdl::CloseWaylandQueue(connection);
   connection = Connection{};
 }
 
@@ -128,16 +123,7 @@ void Disconnect() {
 bool Connect(wl_display* display) {
   if (connection.display == display && connection.shm) return true;
   Disconnect();
-  connection.display = display;
-  connection.queue = wl_display_create_queue(display);
-  connection.wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-  if (!connection.queue || !connection.wrapper) {
-    Disconnect();
-    return false;
-  }
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(connection.wrapper), connection.queue);
-  connection.registry = wl_display_get_registry(connection.wrapper);
-  wl_registry_add_listener(connection.registry, &kRegistryListener, nullptr);
+  if (!sdl::OpenWaylandQueue(display, &kRegistryListener, nullptr, connection)) return false;
   if (wl_display_roundtrip_queue(display, connection.queue) < 0 || !connection.shm) {
     Disconnect();
     return false;

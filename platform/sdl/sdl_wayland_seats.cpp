@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sdl/sdl_wayland_queue.h"
 #include "tablet-unstable-v2-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
@@ -56,11 +57,7 @@ struct Output {
   int scale = 1;  // wl_output's whole-number scale, for compositors without xdg-output
 };
 
-struct State {
-  wl_display* display = nullptr;
-  wl_event_queue* queue = nullptr;
-  wl_display* wrapper = nullptr;  // the display, its new objects on our queue
-  wl_registry* registry = nullptr;
+struct State : sdl::WaylandQueue {
   zwp_tablet_manager_v2* tabletManager = nullptr;
   std::vector<std::unique_ptr<Seat>> seats;
   std::vector<core::OutputSize> outputs;
@@ -462,10 +459,8 @@ void Stop() {
   for (auto& seat : state.seats) DropSeat(*seat);
   state.seats.clear();
   if (state.tabletManager != nullptr) zwp_tablet_manager_v2_destroy(state.tabletManager);
-  if (state.registry != nullptr) wl_registry_destroy(state.registry);
-  if (state.wrapper != nullptr) wl_proxy_wrapper_destroy(state.wrapper);
   // Unread events of our objects go with the queue.
-  if (state.queue != nullptr) wl_event_queue_destroy(state.queue);
+  sdl::CloseWaylandQueue(state);
   state = State{};
 }
 
@@ -476,18 +471,10 @@ bool Watch(wl_display* display) {
   if (state.display == display) return state.queue != nullptr;
   wl_surface* const surface = state.surface;
   Stop();
-  state.display = display;
   state.surface = surface;
-  state.queue = wl_display_create_queue(display);
-  state.wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-  bool ready = state.queue != nullptr && state.wrapper != nullptr;
-  if (ready) {
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(state.wrapper), state.queue);
-    state.registry = wl_display_get_registry(state.wrapper);
-    wl_registry_add_listener(state.registry, &kRegistryListener, nullptr);
-    for (int trip = 0; trip < 2 && ready; ++trip)
-      ready = wl_display_roundtrip_queue(display, state.queue) >= 0;
-  }
+  bool ready = sdl::OpenWaylandQueue(display, &kRegistryListener, nullptr, state);
+  for (int trip = 0; trip < 2 && ready; ++trip)
+    ready = wl_display_roundtrip_queue(display, state.queue) >= 0;
   if (!ready) {
     Stop();
     state.display = display;  // not tried again on this connection
