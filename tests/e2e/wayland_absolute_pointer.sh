@@ -5,9 +5,10 @@
 # they point; the output position is mapped into the picture between the black bars (the bars
 # counting as the picture's nearest edge); a click there on slot 2 opens its name entry; once
 # weston has locked the pointer (at that click), its motion moves the painted pointer one pixel
-# per unit from where it stands (nested mutter locks none: its pointer goes on placing it). weston's pointer entering the game's window where it stands
-# leaves the painted pointer in the top-left corner, where it starts.
-# weston's pointer and the X pointer stand on the same point from the start (launch_weston).
+# per unit from where it stands (nested mutter locks none: its pointer goes on placing it).
+# The compositor's pointer entering the game's window where it stands leaves the painted pointer
+# in the top-left corner, where it starts. The compositor's pointer and the X pointer stand on
+# the same point from the start (line_up_pointers).
 # E2E_WESTON_SCALE sets the output's scale (wayland_absolute_pointer_scaled.sh: 2, where SDL 2
 # counts the window in logical pixels and SDL 3 in real ones; a unit of weston's motion is then
 # a logical pixel, two of the X pointer's).

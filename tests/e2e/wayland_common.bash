@@ -41,14 +41,30 @@ fail() {
 # scale); exports XDG_RUNTIME_DIR and WAYLAND_DISPLAY for the clients and leaves DISPLAY set
 # for the test's own screenshots and input, which go through the Xvfb.
 start_weston() {
-  local width="$1" height="$2"
   WESTON_SCALE="${3:-1}"
-  E2E_SCREEN="${width}x${height}x24"
+  start_compositor_desktop "$1" "$2"
+  launch_weston
+}
+
+# An Xvfb of the given size without a window manager, for a nested compositor, and the private
+# runtime folder its socket goes into.
+start_compositor_desktop() {
+  E2E_SCREEN="$1x$2x24"
   start_desktop no-wm
   export XDG_RUNTIME_DIR="$SCRATCH/runtime"
   mkdir -m 0700 "$XDG_RUNTIME_DIR"
-  launch_weston
 }
+
+# The nested compositor's socket is up; its clients are told where it is.
+await_compositor_socket() {
+  export WAYLAND_DISPLAY="$WESTON_SOCKET"
+  wait_until 20 "$1's socket" test -S "$XDG_RUNTIME_DIR/$WESTON_SOCKET"
+}
+
+# The nested compositors move their pointer by the X pointer's motion, clamped to the output,
+# and lose their first move: one move out and back to the corner, where the compositor's pointer
+# stops too, puts the two on the same point.
+line_up_pointers() { xdotool mousemove 200 200 sleep 0.2 mousemove 0 0; }
 
 # Starts weston on the Xvfb of start_weston (again, after the test stopped it).
 launch_weston() {
@@ -61,14 +77,10 @@ launch_weston() {
     --width=$((width / WESTON_SCALE)) --height=$((height / WESTON_SCALE)) \
     --scale="$WESTON_SCALE" --socket="$WESTON_SOCKET" >"$SCRATCH/weston.log" 2>&1 &
   WM_PID=$!
-  export WAYLAND_DISPLAY="$WESTON_SOCKET"
-  wait_until 20 "weston's socket" test -S "$XDG_RUNTIME_DIR/$WESTON_SOCKET"
+  await_compositor_socket weston
   # The desktop shell has drawn its background: clients mapped before it may be placed oddly.
   wait_until 20 "weston's desktop" desktop_drawn
-  # weston's X11 back end moves its pointer by the X pointer's motion, clamped to the output,
-  # and its first move is lost: one move out and back to the corner, where weston's pointer
-  # stops too, puts the two on the same point.
-  xdotool mousemove 200 200 sleep 0.2 mousemove 0 0
+  line_up_pointers
   note "weston ready on $DISPLAY (${width}x${height}, scale $WESTON_SCALE)"
 }
 
@@ -76,20 +88,14 @@ launch_weston() {
 # one output of the given size, as start_weston does.
 start_mutter() {
   local width="$1" height="$2"
-  E2E_SCREEN="${width}x${height}x24"
-  start_desktop no-wm
-  export XDG_RUNTIME_DIR="$SCRATCH/runtime"
-  mkdir -m 0700 "$XDG_RUNTIME_DIR"
+  start_compositor_desktop "$width" "$height"
   xdotool mousemove 0 0
   MUTTER_DEBUG_DUMMY_MODE_SPECS="${width}x$height" mutter --wayland --nested --no-x11 \
     --wayland-display="$WESTON_SOCKET" >"$SCRATCH/weston.log" 2>&1 &
   WM_PID=$!
-  export WAYLAND_DISPLAY="$WESTON_SOCKET"
-  wait_until 20 "mutter's socket" test -S "$XDG_RUNTIME_DIR/$WESTON_SOCKET"
+  await_compositor_socket mutter
   wait_until 20 "mutter's window" eval "xwininfo -root -children | grep -q ' ${width}x$height+'"
-  # mutter, too, loses its pointer's first move; one out and back to the corner lines the two
-  # pointers up.
-  xdotool mousemove 200 200 sleep 0.2 mousemove 0 0
+  line_up_pointers
   note "mutter ready on $DISPLAY (${width}x${height})"
 }
 
