@@ -6,11 +6,13 @@ namespace core {
 PresentationChoice ChoosePresentation(const GraphicsFacts& facts, bool screenIsPictureSize) {
   const bool x11 = facts.videoDriver == "x11";
   const bool wayland = facts.videoDriver == "wayland";
+  // Windows' own window surface is a GDI bitmap, the cheapest path there without OpenGL.
+  const bool ownSurface = x11 || facts.videoDriver == "windows";
   const PresentationChoice processor =
-      wayland ? PresentationChoice{Presentation::WaylandBuffers, "", ""}
-      : x11   ? PresentationChoice{Presentation::Processor, "", "0"}
-              : PresentationChoice{Presentation::Renderer, "", ""};
-  if (screenIsPictureSize && (x11 || wayland)) return processor;
+      wayland      ? PresentationChoice{Presentation::WaylandBuffers, "", ""}
+      : ownSurface ? PresentationChoice{Presentation::Processor, "", "0"}
+                   : PresentationChoice{Presentation::Renderer, "", ""};
+  if (screenIsPictureSize && (ownSurface || wayland)) return processor;
   if (!facts.requestedRenderer.empty()) {
     if (facts.requestedRenderer == "software") return processor;
     return {Presentation::Renderer, facts.requestedRenderer, ""};

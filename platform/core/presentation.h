@@ -35,10 +35,10 @@ struct PresentationChoice {
 // A renderer the player named is taken as asked ("software" means the processor path);
 // otherwise OpenGL only where a graphics processor is known to be there: a render node, a
 // display server that lets clients render on it (DRI3 or NV-GLX on X11; Wayland always does), and
-// no request for software OpenGL. Without one, X11 takes its window surface and Wayland the
-// game's own buffers; a driver with neither (KMSDRM, ...) takes the renderer SDL offers there.
-// A screen of the picture's size needs no scaling: X11 and Wayland then take the processor path
-// whatever else is known or asked.
+// no request for software OpenGL. Without one, X11 and Windows take their window surface and
+// Wayland the game's own buffers; a driver with neither (KMSDRM, ...) takes the renderer SDL
+// offers there. A screen of the picture's size needs no scaling: X11, Windows and Wayland then
+// take the processor path whatever else is known or asked.
 PresentationChoice ChoosePresentation(const GraphicsFacts& facts, bool screenIsPictureSize = false);
 
 }  // namespace core

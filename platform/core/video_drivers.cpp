@@ -56,8 +56,10 @@ std::string ChooseVideoDrivers(const VideoDriverFacts& facts) {
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }
-    return list;
+    if (!list.empty() || facts.systemDesktop.empty()) return list;
   }
+  if (!facts.systemDesktop.empty() && Contains(facts.available, Lowered(facts.systemDesktop)))
+    Append(list, Lowered(facts.systemDesktop));
   if (facts.desktopNamed) {
     const bool waylandFirst = facts.sdl3 && facts.waylandPreferred;
     for (std::string_view name : {waylandFirst ? "wayland" : "x11", waylandFirst ? "x11" : "wayland"})

@@ -13,6 +13,8 @@ struct VideoDriverFacts {
   bool desktopNamed = false;      // DISPLAY or WAYLAND_DISPLAY is set: a desktop session
   bool sdl3 = false;              // SDL 3 under its SDL 2 compatibility layer
   bool waylandPreferred = false;  // SDL 3 only: the compositor offers what SDL 3 wants first
+  // The driver of a desktop that is always there ("windows" on Windows), or "" (Linux).
+  std::string systemDesktop;
 };
 
 // The comma-separated list for SDL's video-driver hint; empty when no driver may be tried.
@@ -28,6 +30,9 @@ struct VideoDriverFacts {
 //   first only where the compositor offers what SDL 3 wants for paced presentation
 //   (fifo-v1), X11 (XWayland) before it elsewhere. Outside a desktop session every driver that
 //   shows a picture on a screen, in SDL's order (KMSDRM on a console).
+// - Where the system's desktop is always there (Windows), its driver comes first in SDL's
+//   order, and a list from the environment that names none of this SDL's drivers (a Linux
+//   session's SDL_VIDEODRIVER=x11 reaching the program through Wine, say) counts as no list.
 std::string ChooseVideoDrivers(const VideoDriverFacts& facts);
 
 }  // namespace core

@@ -5,6 +5,7 @@
 #include <wayland-client.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/sdl/sdl_xlib.h"
 
@@ -37,5 +38,28 @@ bool CompositorAnswers() {
 namespace sdl {
 
 bool DisplayServerAnswers() { return CompositorAnswers() || XServerAnswers(); }
+
+bool DesktopSessionNamed() { return FromEnvironment("DISPLAY") || FromEnvironment("WAYLAND_DISPLAY"); }
+
+const char* SystemDesktopDriver() { return ""; }
+
+bool CompositorOffersFifo() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return false;
+  bool offered = false;
+  static const wl_registry_listener listener = {
+      [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+        if (std::string_view(interface) == "wp_fifo_manager_v1") *static_cast<bool*>(data) = true;
+      },
+      [](void*, wl_registry*, uint32_t) {},
+  };
+  if (wl_registry* registry = wl_display_get_registry(display)) {
+    wl_registry_add_listener(registry, &listener, &offered);
+    wl_display_roundtrip(display);
+    wl_registry_destroy(registry);
+  }
+  wl_display_disconnect(display);
+  return offered;
+}
 
 }  // namespace sdl

@@ -1,6 +1,5 @@
 // Start-up of SDL's video, the five facility checks that depend on it, and the desktop query.
 #include <SDL.h>
-#include <wayland-client.h>
 
 #include <cstdlib>
 #include <string>
@@ -36,9 +35,9 @@ void SetDesktopIdentity() {
   }
   // SDL's Wayland driver falls back to the X11 class, so a player's X11 class names both.
   if (!InEnvironment("SDL_VIDEO_X11_WMCLASS")) {
-    setenv("SDL_VIDEO_X11_WMCLASS", LUMORA_APP_ID, 1);
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", LUMORA_APP_ID, 1);
     if (!InEnvironment("SDL_VIDEO_WAYLAND_WMCLASS"))
-      setenv("SDL_VIDEO_WAYLAND_WMCLASS", LUMORA_APP_ID, 1);
+      SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", LUMORA_APP_ID, 1);
   }
 }
 
@@ -63,28 +62,6 @@ void SetHints() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 }
 
-// SDL 3 prefers Wayland only where the compositor offers fifo-v1 (the protocol it paces
-// presentation with), and takes XWayland elsewhere. The same question, asked of the compositor
-// the session names (or wayland-0, as SDL does).
-bool CompositorOffersFifo() {
-  wl_display* display = wl_display_connect(nullptr);
-  if (!display) return false;
-  bool offered = false;
-  static const wl_registry_listener listener = {
-      [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-        if (std::string_view(interface) == "wp_fifo_manager_v1") *static_cast<bool*>(data) = true;
-      },
-      [](void*, wl_registry*, uint32_t) {},
-  };
-  if (wl_registry* registry = wl_display_get_registry(display)) {
-    wl_registry_add_listener(registry, &listener, &offered);
-    wl_display_roundtrip(display);
-    wl_registry_destroy(registry);
-  }
-  wl_display_disconnect(display);
-  return offered;
-}
-
 core::VideoDriverFacts VideoDriverFacts() {
   core::VideoDriverFacts facts;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
@@ -95,9 +72,10 @@ core::VideoDriverFacts VideoDriverFacts() {
     facts.requested = std::getenv("SDL_VIDEO_DRIVER");
   else if (InEnvironment("SDL_VIDEODRIVER"))
     facts.requested = std::getenv("SDL_VIDEODRIVER");
-  facts.desktopNamed = InEnvironment("DISPLAY") || InEnvironment("WAYLAND_DISPLAY");
+  facts.desktopNamed = sdl::DesktopSessionNamed();
+  facts.systemDesktop = sdl::SystemDesktopDriver();
   facts.waylandPreferred =
-      facts.sdl3 && facts.desktopNamed && facts.requested.empty() && CompositorOffersFifo();
+      facts.sdl3 && facts.desktopNamed && facts.requested.empty() && sdl::CompositorOffersFifo();
   return facts;
 }
 

@@ -36,6 +36,9 @@ TEST(ChoosePresentation, OpenGlOnlyWhereAGraphicsProcessorIsConfirmed) {
       {"x11 screen of the picture's size, graphics processor", {"x11", "", false, true, true}, Presentation::Processor, "", "0", true},
       {"x11 screen of the picture's size, OpenGL asked for", {"x11", "opengl", false, true, true}, Presentation::Processor, "", "0", true},
       {"wayland output of the picture's size, graphics processor", {"wayland", "", false, true, false}, Presentation::WaylandBuffers, "", "", true},
+      {"windows: its own window surface", {"windows", "", false, false, false}, Presentation::Processor, "", "0", false},
+      {"windows screen of the picture's size", {"windows", "", false, false, false}, Presentation::Processor, "", "0", true},
+      {"player asks for Direct3D on windows", {"windows", "direct3d", false, false, false}, Presentation::Renderer, "direct3d", "", false},
       {"kmsdrm screen of the picture's size: no processor path", {"kmsdrm", "", false, true, false}, Presentation::Renderer, "", "", true},
   };
   for (const Case& c : cases) {

@@ -18,14 +18,14 @@ TEST(ChooseVideoDrivers, KeepsSdlsOwnOrderAndNeverAMemoryOnlyDriver) {
     const char* drivers;
   };
   const Case cases[] = {
-      {"SDL 2 on a desktop", {kSdl2, "", true, false, false}, "x11,wayland"},
-      {"SDL 3, compositor without fifo-v1 (XWayland first)", {kSdl3, "", true, true, false}, "x11,wayland"},
-      {"SDL 3, compositor with fifo-v1", {kSdl3, "", true, true, true}, "wayland,x11"},
-      {"SDL 2 ignores the compositor's protocols", {kSdl2, "", true, false, true}, "x11,wayland"},
-      {"a console: KMSDRM, never offscreen or dummy", {kSdl2, "", false, false, false}, "x11,wayland,kmsdrm"},
-      {"SDL 3 on a console", {kSdl3, "", false, true, false}, "wayland,x11,kmsdrm"},
-      {"an SDL without Wayland", {{"x11", "dummy"}, "", true, false, false}, "x11"},
-      {"an SDL without any screen driver", {{"offscreen", "dummy"}, "", false, false, false}, ""},
+      {"SDL 2 on a desktop", {kSdl2, "", true, false, false, ""}, "x11,wayland"},
+      {"SDL 3, compositor without fifo-v1 (XWayland first)", {kSdl3, "", true, true, false, ""}, "x11,wayland"},
+      {"SDL 3, compositor with fifo-v1", {kSdl3, "", true, true, true, ""}, "wayland,x11"},
+      {"SDL 2 ignores the compositor's protocols", {kSdl2, "", true, false, true, ""}, "x11,wayland"},
+      {"a console: KMSDRM, never offscreen or dummy", {kSdl2, "", false, false, false, ""}, "x11,wayland,kmsdrm"},
+      {"SDL 3 on a console", {kSdl3, "", false, true, false, ""}, "wayland,x11,kmsdrm"},
+      {"an SDL without Wayland", {{"x11", "dummy"}, "", true, false, false, ""}, "x11"},
+      {"an SDL without any screen driver", {{"offscreen", "dummy"}, "", false, false, false, ""}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(core::ChooseVideoDrivers(c.facts), c.drivers) << c.what;
 }
@@ -53,10 +53,37 @@ TEST(ChooseVideoDrivers, ThePlayersChoiceLessWhatWouldRunUnseenOrTakeTheSeatsKey
   };
   for (const Case& c : cases) {
     for (const auto* available : {&kSdl2, &kSdl3}) {
-      const VideoDriverFacts facts{*available, c.requested, c.desktopNamed, available == &kSdl3, true};
+      const VideoDriverFacts facts{*available, c.requested, c.desktopNamed, available == &kSdl3, true, ""};
       EXPECT_EQ(core::ChooseVideoDrivers(facts), c.drivers) << c.what;
     }
   }
+}
+
+TEST(ChooseVideoDrivers, WindowsDesktopFirstAndLinuxSettingsThatReachThroughWineIgnored) {
+  const std::vector<std::string> windowsSdl = {"windows", "offscreen", "dummy"};
+  struct Case {
+    const char* what;
+    const char* requested;
+    bool desktopNamed;  // Wine passes a Linux session's DISPLAY on, or not
+    const char* drivers;
+  };
+  const Case cases[] = {
+      {"nothing asked", "", true, "windows"},
+      {"nothing asked, no DISPLAY", "", false, "windows"},
+      {"a Linux session's x11", "x11", true, "windows"},
+      {"a Linux list", "wayland,x11", false, "windows"},
+      {"windows asked, any case", "Windows", true, "windows"},
+      {"only a memory-only driver", "dummy", true, "windows"},
+      {"a foreign name before windows", "x11,windows", true, "windows"},
+  };
+  for (const Case& c : cases) {
+    const VideoDriverFacts facts{windowsSdl, c.requested, c.desktopNamed, false, false, "windows"};
+    EXPECT_EQ(core::ChooseVideoDrivers(facts), c.drivers) << c.what;
+  }
+  // On Linux, where a display server may or may not run, a list that leaves nothing still
+  // leaves nothing, so that the game reports the display it cannot open.
+  const VideoDriverFacts linux{kSdl2, "no-such-driver", true, false, false, ""};
+  EXPECT_EQ(core::ChooseVideoDrivers(linux), "");
 }
 
 }  // namespace
