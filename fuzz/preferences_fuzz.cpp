@@ -1,14 +1,12 @@
 // Preferences file over arbitrary bytes: open, read every group and key, write one value,
 // close; the written file must parse back to exactly the entries held before closing, reading
 // alone must never change the file, and the written form must be a fixed point.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -29,9 +27,15 @@ void RemoveFolderForRuns() {
 
 const std::string& FolderForRuns() {
   if (folderForRuns.empty()) {
-    std::string pattern = (fs::temp_directory_path() / "lumora-prefs-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folderForRuns = pattern;
+    // A folder no one else has: created anew, never one that exists already.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && folderForRuns.empty(); ++attempt) {
+      const fs::path folder =
+          fs::temp_directory_path() / ("lumora-prefs-fuzz-" + std::to_string(random()));
+      std::error_code error;
+      if (fs::create_directory(folder, error)) folderForRuns = folder.string();
+    }
+    if (folderForRuns.empty()) std::abort();
     std::atexit(RemoveFolderForRuns);
   }
   return folderForRuns;

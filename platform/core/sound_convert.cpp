@@ -3,6 +3,7 @@
 // track as a loop, so a resampled loop joins as smoothly as the original.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <new>
 #include <numeric>
 #include <vector>
@@ -108,7 +109,8 @@ std::vector<float> MakeFilterTable(size_t phases, int taps, double bandwidth) {
     for (int t = 0; t < taps; ++t) {
       const double x = phase + centre - t;  // distance from the output position, in samples
       const double arg = bandwidth * x;
-      const double sinc = std::abs(arg) < 1e-12 ? 1.0 : std::sin(M_PI * arg) / (M_PI * arg);
+      const double sinc =
+          std::abs(arg) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
       const double r = x / half;
       const double window = std::abs(r) >= 1.0
                                 ? 0.0

@@ -3,7 +3,6 @@
 // grow, the profiles file must hold the last saved names, and the menu must look as it did.
 // LUMORA_SOAK_PERCENT (1 to 100, default 100) shortens the run for slow builds.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -28,6 +27,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/process_figures.h"
 #include "tests/support/test_paths.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -65,22 +65,8 @@ int SoakPercent() {
   return percent < 1 ? 1 : percent > 100 ? 100 : percent;
 }
 
-long ResidentKb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0;
-  long resident = 0;
-  statm >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-int OpenDescriptors() {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    (void)entry;
-    ++count;
-  }
-  return count;
-}
+using testsupport::OpenDescriptors;
+using testsupport::ResidentKb;
 
 struct Figures {
   long residentKb = 0;

@@ -409,7 +409,7 @@ TEST_F(ImagesTest, LetterKeysKeepOpaquePureWhiteOffTheirBorder) {
   }
 }
 
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+[[maybe_unused]] std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -154,13 +154,14 @@ TEST_P(ScaledFrames, MatchTheDefinitionOnEveryPath) {
           ASSERT_EQ(target[y * pitch + x], 0xDEADBEEFu) << "wrote outside the picture";
       // Rows aligned for streaming stores (as window surfaces usually are) give the same pixels.
       const int alignedPitch = (size.w + 15) / 16 * 16;
-      std::unique_ptr<uint32_t, decltype(&std::free)> aligned(
-          static_cast<uint32_t*>(std::aligned_alloc(64, static_cast<size_t>(alignedPitch) * size.h * 4)),
-          &std::free);
+      std::vector<uint32_t> alignedStore(static_cast<size_t>(alignedPitch) * size.h + 16);
+      void* start = alignedStore.data();
+      size_t room = alignedStore.size() * 4;
+      auto* aligned = static_cast<uint32_t*>(std::align(64, static_cast<size_t>(alignedPitch) * size.h * 4, start, room));
       ASSERT_NE(aligned, nullptr);
-      scaler.Scale(frame.data(), kWidth * 4, aligned.get(), alignedPitch * 4);
+      scaler.Scale(frame.data(), kWidth * 4, aligned, alignedPitch * 4);
       for (int y = 0; y < size.h; ++y)
-        ASSERT_TRUE(std::equal(aligned.get() + y * alignedPitch, aligned.get() + y * alignedPitch + size.w,
+        ASSERT_TRUE(std::equal(aligned + y * alignedPitch, aligned + y * alignedPitch + size.w,
                                target.begin() + y * pitch))
             << name << " at " << size.w << " x " << size.h << ", aligned row " << y;
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -58,7 +59,7 @@ struct Loop {
   }
 };
 
-double RaisedCosine(double x) { return x <= 0 ? 0 : x >= 1 ? 1 : 0.5 - 0.5 * std::cos(M_PI * x); }
+double RaisedCosine(double x) { return x <= 0 ? 0 : x >= 1 ? 1 : 0.5 - 0.5 * std::cos(std::numbers::pi * x); }
 
 struct Note {
   double beat;    // start, in beats from the top of the loop
@@ -89,7 +90,7 @@ void Pad(Loop& out, const Note& n, double brightness, Random& rnd) {
       phase[h] = rnd.Next() * kTwoPi;
       amp[h] = 1.0 / std::pow(h + 1, tilt);
     }
-    const double gainL = std::cos(pans[v] * M_PI / 2), gainR = std::sin(pans[v] * M_PI / 2);
+    const double gainL = std::cos(pans[v] * std::numbers::pi / 2), gainR = std::sin(pans[v] * std::numbers::pi / 2);
     for (size_t i = 0; i < frames; ++i) {
       const double t = static_cast<double>(i) / kRate;
       const double env = RaisedCosine(t / kAttack) * (1.0 - RaisedCosine((t - hold) / kRelease)) *
@@ -109,7 +110,7 @@ void Keys(Loop& out, const Note& n, double pan, double decay, double index) {
   const size_t frames = static_cast<size_t>((hold + kRelease) * kRate);
   const size_t start = BeatToFrame(n.beat);
   const double f = Frequency(n.midi);
-  const double gainL = std::cos(pan * M_PI / 2), gainR = std::sin(pan * M_PI / 2);
+  const double gainL = std::cos(pan * std::numbers::pi / 2), gainR = std::sin(pan * std::numbers::pi / 2);
   for (size_t i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / kRate;
     const double env = RaisedCosine(t / kAttack) * std::exp(-t / decay) *
@@ -586,7 +587,7 @@ int main(int argc, char** argv) {
                   std::abs(x(0) - 2 * x(n - 1) + x(n - 2)), std::abs(x(1) - 2 * x(0) + x(n - 1)));
     }
     if (!WriteFile(dir / t.file, bytes)) {
-      std::fprintf(stderr, "cannot write %s\n", (dir / t.file).c_str());
+      std::fprintf(stderr, "cannot write %s\n", (dir / t.file).string().c_str());
       return 1;
     }
     Check((dir / t.file).string(), bytes);
