@@ -1,4 +1,8 @@
 // Program entry: the command line is ignored.
+#include "platform/process.h"
 #include "shell/startup.h"
 
-int main() { RunGame(); }
+int main() {
+  if (!PrepareProcess()) return 1;
+  RunGame();
+}

@@ -474,4 +474,6 @@ void ShowMessage(std::u16string_view caption, std::u16string_view text) {
   headless::LogCall("ShowMessage(" + headless::Narrow(caption) + "," + headless::Narrow(text) + ")");
 }
 
+bool PrepareProcess() { return true; }
+
 void EndProcess(int code) { throw headless::ProgramEnded{code}; }
