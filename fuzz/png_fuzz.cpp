@@ -11,6 +11,10 @@
 #include "platform/headless/headless.h"
 #include "platform/sprites.h"
 
+// No single allocation above the 512 MB the fuzz runs allow, also when the sanitizer build
+// replays the corpus: a picture must not make the decoder set aside what its chunks claim.
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=512"; }
+
 namespace {
 
 constexpr int kSprite = 1;

@@ -13,6 +13,14 @@ namespace {
 constexpr size_t kSignatureBytes = 8;
 constexpr int kRgbaBytes = 4;
 
+// The most memory libpng may take to hold one chunk other than the image data (whose bound
+// libpng derives from the picture's size), and to hold the decompressed text of one. The
+// game's pictures hold no chunk but the header beside the image data, which their writer cuts
+// into 8 KiB pieces; the largest whole picture is 404,283 bytes (the cloud layer). 1 MiB
+// holds even such a picture stored in a single chunk twice over, and keeps a chunk header
+// that claims gigabytes from being believed.
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{1} << 20;
+
 // The memory block libpng reads from, and the rows it decodes into. Kept in one object whose
 // address libpng holds, so nothing the error jump skips lives in registers.
 struct ReadState {
@@ -40,6 +48,13 @@ bool DecodeWithJump(png_structp png, png_infop info, ReadState* state, DecodedPn
 
   png_set_read_fn(png, state, ReadFromMemory);
   png_set_user_limits(png, kMaxSpriteSide, kMaxSpriteSide);
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  // Every chunk is read past without being kept, except the header, palette, transparency,
+  // image data and end the decoder uses: the colour-space, gamma, text and palette
+  // suggestion chunks change nothing in raw samples. A chunk over the limit above is only a
+  // warning to libpng 1.6.39 (Debian 12), which then allocates its claimed length for the
+  // chunks it keeps; a chunk read past needs no buffer of its length.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
 
   png_uint_32 width = 0;

@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <numeric>
 
 namespace core {
@@ -23,7 +24,7 @@ struct GroupTable {
   // From a source pixel to the same one in the next row, in bytes: the passes ask for the next
   // row's pixels while scaling this one, since the processor's own prefetching stops at each
   // page and the picture comes from memory.
-  ptrdiff_t nextRow;
+  std::ptrdiff_t nextRow;
   int groups;
   int kept;
   int period;
@@ -532,7 +533,7 @@ const uint16_t* Scaler::ScaledSourceRow(const uint32_t* source, int sourcePitch,
   if (scaledRow_[slot] == row) return out;
   scaledRow_[slot] = row;
   const auto* pixels = reinterpret_cast<const uint32_t*>(
-      reinterpret_cast<const uint8_t*>(source) + static_cast<ptrdiff_t>(row) * sourcePitch);
+      reinterpret_cast<const uint8_t*>(source) + static_cast<std::ptrdiff_t>(row) * sourcePitch);
   if (path_ == ScalePath::Plain) {
     HorizontalPlain(pixels, columns_.index.data(), columns_.weight.data(), width_, out);
     return out;

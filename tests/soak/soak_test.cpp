@@ -55,8 +55,10 @@ constexpr int kRoundFrameLimit = 40;
 // Rounds played before the first measurement: every kind of suspension, save and glyph has
 // happened by then.
 constexpr int kWarmUpRounds = 40;
+#ifndef LUMORA_SOAK_ASAN
 // Growth of the resident memory after warm-up that still counts as none: allocator noise.
 constexpr long kResidentSlackKb = 1024;
+#endif
 
 int SoakPercent() {
   const char* text = std::getenv("LUMORA_SOAK_PERCENT");

@@ -3,11 +3,13 @@
 // the plain per-pixel reference.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -22,6 +24,10 @@
 #include "platform/drawing.h"
 #include "platform/headless/headless.h"
 #include "platform/sprites.h"
+
+// Under AddressSanitizer no single allocation may pass 512 MB: a picture whose chunk claims
+// gigabytes then fails the test at once if the decoder believes the claim.
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=512"; }
 
 namespace {
 
@@ -157,6 +163,32 @@ std::vector<uint8_t> EncodeRgba(int width, int height, const PixelFn& fn) {
       rows[y].insert(rows[y].end(), c.begin(), c.end());
     }
   return EncodePng({width, height, PNG_COLOR_TYPE_RGBA, 8}, rows);
+}
+
+// A copy of a PNG with one more chunk before its first image data; the length field states
+// `claimed` bytes, whatever `data` holds (the CRC covers `data`).
+std::vector<uint8_t> WithChunkBeforeImageData(const std::vector<uint8_t>& png, const char* type,
+                                              const std::vector<uint8_t>& data, uint32_t claimed) {
+  const auto readBigEndian = [&](size_t at) {
+    return (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) | (uint32_t{png[at + 2]} << 8) |
+           png[at + 3];
+  };
+  size_t at = 8;  // past the signature
+  while (at + 8 <= png.size() && std::memcmp(&png[at + 4], "IDAT", 4) != 0)
+    at += 12 + readBigEndian(at);
+  std::vector<uint8_t> chunk;
+  const auto appendBigEndian = [&](uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<uint8_t>(value >> shift));
+  };
+  appendBigEndian(claimed);
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  appendBigEndian(static_cast<uint32_t>(crc32(crc32(0, reinterpret_cast<const Bytef*>(type), 4),
+                                              data.data(), static_cast<uInt>(data.size()))));
+  std::vector<uint8_t> out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at), png.end());
+  return out;
 }
 
 // ---- Fixture -----------------------------------------------------------------------------
@@ -731,6 +763,55 @@ TEST_F(CompositorTest, BadPicturesLeaveTheIdEmpty) {
   EXPECT_FALSE(LoadSpriteFromMemory(7, wide.data(), wide.size(), kPictureFlags));
   core::SpritePixels pixels;
   EXPECT_FALSE(core::AccessSpritePixels(7, pixels));
+}
+
+// The chunks the decoder has no use for are read past: an honest one leaves the picture as it
+// is, one whose length claims more than the file holds is refused without libpng setting that
+// much memory aside for it (under AddressSanitizer, see above; the fuzz runs check the same
+// with fuzz/corpus/png_fuzz/splt-claims-1936946035-bytes.png).
+TEST_F(CompositorTest, UnusedChunksAreReadPastAndTheirClaimsNotBelieved) {
+  PngFormat format{8, 3, PNG_COLOR_TYPE_PALETTE, 8};
+  format.palette = {{0, 0, 0}, {255, 255, 255}, {200, 40, 10}};
+  std::vector<std::vector<uint8_t>> rows(3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 8; ++x) rows[y].push_back(static_cast<uint8_t>((x + y) % 3));
+  const auto plain = EncodePng(format, rows);
+  ASSERT_FALSE(plain.empty());
+  ASSERT_TRUE(LoadSpriteFromMemory(1, plain.data(), plain.size(), kPictureFlags));
+  core::SpritePixels expected;
+  ASSERT_TRUE(core::AccessSpritePixels(1, expected));
+  const std::vector<uint8_t> plainPixels(expected.rgba, expected.rgba + 8 * 3 * 4);
+
+  // A suggested palette (name, sample depth, one RGBA entry and its frequency) and a text.
+  const std::vector<uint8_t> suggestion = {'p', 'a', 'l', 0, 8, 10, 20, 30, 255, 0, 1};
+  const std::vector<uint8_t> text = {'T', 'i', 't', 'l', 'e', 0, 'L', 'u', 'm', 'o', 'r', 'a'};
+  struct Case {
+    const char* what;
+    const char* type;
+    const std::vector<uint8_t>& data;
+    uint32_t claimed;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"honest sPLT", "sPLT", suggestion, static_cast<uint32_t>(suggestion.size()), true},
+      {"honest tEXt", "tEXt", text, static_cast<uint32_t>(text.size()), true},
+      {"sPLT claiming 1,936,946,035 bytes", "sPLT", suggestion, 1936946035u, false},
+      {"tEXt claiming 1,936,946,035 bytes", "tEXt", text, 1936946035u, false},
+      {"sPLT claiming the largest length a chunk can have", "sPLT", suggestion, 0x7FFFFFFFu, false},
+      {"unknown ancillary chunk claiming 1,936,946,035 bytes", "ruSt", text, 1936946035u, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto png = WithChunkBeforeImageData(plain, c.type, c.data, c.claimed);
+    ASSERT_TRUE(PaintSprite(2, 2, 2, kPictureFlags, [](int, int) { return Rgba{1, 1, 1, 1}; }));
+    EXPECT_EQ(LoadSpriteFromMemory(2, png.data(), png.size(), kPictureFlags), c.loads);
+    core::SpritePixels pixels;
+    ASSERT_EQ(core::AccessSpritePixels(2, pixels), c.loads);
+    if (!c.loads) continue;
+    ASSERT_EQ(pixels.width, 8);
+    ASSERT_EQ(pixels.height, 3);
+    EXPECT_EQ(std::vector<uint8_t>(pixels.rgba, pixels.rgba + 8 * 3 * 4), plainPixels);
+  }
 }
 
 TEST_F(CompositorTest, BadSpriteSizesMakeNoSprite) {
