@@ -28,7 +28,9 @@ ReadResult ReadWholeFile(std::u16string_view path, std::vector<uint8_t>& out,
 // A regular file held open between OpenGameFile (or CreateGameFile) and CloseGameFile.
 // The fields belong to the file layer; callers only pass the record around.
 struct GameFile {
-  int descriptor = -1;
+  // The system's handle of the open file (a descriptor on POSIX, a HANDLE on Windows); -1 for
+  // none, which is neither a valid descriptor nor a valid HANDLE.
+  intptr_t handle = -1;
   // Opened with ReadWriteExclusive or created: this holder has the write lock.
   bool forWriting = false;
   // Made by CreateGameFile and not yet given contents: removed again on close.

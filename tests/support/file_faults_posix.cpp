@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/core/file_calls.h"
+#include "platform/core/file_calls_posix.h"
 
 namespace {
 
