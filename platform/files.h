@@ -22,13 +22,23 @@ enum class ReadResult { Ok, Missing, NotARegularFile, TooLarge, Error };
 // larger than maxBytes is refused with TooLarge and nothing is kept. A file that changes size
 // while it is read yields the bytes read up to its size when opened. A FIFO or device at the
 // path is refused without blocking.
+// A relative path missing in the working folder is read from the folder of
+// SetShippedFilesFolder, where one was set.
 ReadResult ReadWholeFile(std::u16string_view path, std::vector<uint8_t>& out,
                          size_t maxBytes);
+
+// The folder (a host path) that the files the game ships are read from where the working
+// folder has none of its own: the install folder of a game whose working folder is the
+// player's. Empty (the start) for none. Only whole-file reads look there; files held open and
+// saves stay in the working folder.
+void SetShippedFilesFolder(std::u16string_view folder);
 
 // A regular file held open between OpenGameFile (or CreateGameFile) and CloseGameFile.
 // The fields belong to the file layer; callers only pass the record around.
 struct GameFile {
-  int descriptor = -1;
+  // The system's handle of the open file (a descriptor on POSIX, a HANDLE on Windows); -1 for
+  // none, which is neither a valid descriptor nor a valid HANDLE.
+  intptr_t handle = -1;
   // Opened with ReadWriteExclusive or created: this holder has the write lock.
   bool forWriting = false;
   // Made by CreateGameFile and not yet given contents: removed again on close.

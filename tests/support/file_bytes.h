@@ -1,11 +1,10 @@
 // Small file helpers for tests that check files byte by byte.
 #pragma once
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -45,9 +44,17 @@ class ScratchFolder {
   explicit ScratchFolder(const std::string& prefix,
                          const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
     namespace fs = std::filesystem;
-    std::string pattern = (parent / (prefix + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // A name no one has taken, made only by us and reachable only by us, as mkdtemp does it.
+    std::random_device random;
+    const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; path_.empty(); ++attempt) {
+      if (attempt == 100) throw std::runtime_error("no scratch folder could be made");
+      std::string name = prefix + "-";
+      for (int i = 0; i < 8; ++i) name += letters[random() % (sizeof letters - 1)];
+      std::error_code error;
+      if (fs::create_directory(parent / name, error)) path_ = parent / name;
+    }
+    fs::permissions(path_, fs::perms::owner_all);
     previous_ = fs::current_path();
     fs::current_path(path_);
     fs::create_directory("Data");

@@ -1,5 +1,6 @@
 // Faults injected into the file layer's system calls: test programs link this version of the
-// calls in place of the plain one the game links.
+// calls (file_faults_posix.cpp or file_faults_windows.cpp) in place of the plain one the game
+// links.
 #pragma once
 
 enum class FileFault {
@@ -11,9 +12,21 @@ enum class FileFault {
   Rename,           // putting the new file in place of the old one
 };
 
-// The next `count` calls at `fault` fail with the errno value `error` (for example ENOSPC for
-// a full disk, EACCES for a write-protected file or folder).
+// The next `count` calls at `fault` fail with the system's error code `error`: an errno value
+// on POSIX (ENOSPC for a full disk, EACCES for a write-protected file or folder), a system
+// error code (GetLastError) on Windows (ERROR_DISK_FULL, ERROR_ACCESS_DENIED).
 void InjectFileFault(FileFault fault, int count, int error);
 
 // Removes every injected fault that has not fired yet.
 void ClearFileFaults();
+
+// The error codes of the system the tests run on, for tests that run on every system.
+namespace faulterror {
+extern const int kDiskFull;      // no room on the disk
+extern const int kIoError;       // the device failed
+extern const int kAccessDenied;  // the file or folder may not be changed
+}  // namespace faulterror
+
+// The error code the system gave for the calling thread's last failed file call: errno on
+// POSIX, GetLastError() on Windows.
+int LastFileError();

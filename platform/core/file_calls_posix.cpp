@@ -1,5 +1,5 @@
 // The file layer's system calls, passed straight to the system.
-#include "platform/core/file_calls.h"
+#include "platform/core/file_calls_posix.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// The file layer's system calls with faults that tests inject; without an injected fault each
+// The file layer's POSIX calls with faults that tests inject; without an injected fault each
 // call goes straight to the system, as in the game.
 #include "tests/support/file_faults.h"
 
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/core/file_calls.h"
+#include "platform/core/file_calls_posix.h"
 
 namespace {
 
@@ -35,6 +35,14 @@ void InjectFileFault(FileFault fault, int count, int error) {
 }
 
 void ClearFileFaults() { pendingFaults.fill(PendingFault{}); }
+
+namespace faulterror {
+const int kDiskFull = ENOSPC;
+const int kIoError = EIO;
+const int kAccessDenied = EACCES;
+}  // namespace faulterror
+
+int LastFileError() { return errno; }
 
 namespace filecalls {
 

@@ -1,5 +1,5 @@
 // The system calls through which the file layer changes files on disk. The game links the
-// plain versions (file_calls.cpp); test programs link a version of their own that can be told
+// plain versions (file_calls_posix.cpp); test programs link a version of their own that can be told
 // to fail, so that full disks, I/O errors and refused folders can be shown without them.
 #pragma once
 
