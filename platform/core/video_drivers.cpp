@@ -10,6 +10,8 @@ namespace core {
 namespace {
 
 constexpr std::string_view kMemoryOnlyDrivers[] = {"offscreen", "dummy", "evdev"};
+// Audio drivers that play into a file or into nothing.
+constexpr std::string_view kSilentAudioDrivers[] = {"disk", "dummy"};
 
 // SDL compares driver names without regard to case.
 std::string Lowered(std::string_view text) {
@@ -69,6 +71,26 @@ std::string ChooseVideoDrivers(const VideoDriverFacts& facts) {
   for (const std::string& available : facts.available) {
     const std::string name = Lowered(available);
     if (Allowed(name, false) && list.find(name) == std::string::npos) Append(list, name);
+  }
+  return list;
+}
+
+std::string ChooseAudioDrivers(const std::vector<std::string>& available, const std::string& requested,
+                               const std::string& systemDesktop) {
+  if (systemDesktop.empty() || Trimmed(requested).empty()) return {};
+  std::string_view rest = requested;
+  for (;;) {
+    const auto comma = rest.find(',');
+    if (Contains(available, Lowered(Trimmed(rest.substr(0, comma))))) return {};
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  std::string list;
+  for (const std::string& driver : available) {
+    const std::string name = Lowered(driver);
+    const bool silent = std::find(std::begin(kSilentAudioDrivers), std::end(kSilentAudioDrivers), name) !=
+                        std::end(kSilentAudioDrivers);
+    if (!name.empty() && !silent) Append(list, name);
   }
   return list;
 }

@@ -1,5 +1,5 @@
-// Which of SDL's video drivers the game lets SDL try, and in which order. Decided from plain
-// facts, gathered by the backend before SDL's video starts.
+// Which of SDL's video (and audio) drivers the game lets SDL try, and in which order. Decided
+// from plain facts, gathered by the backend before SDL's video starts.
 #pragma once
 
 #include <string>
@@ -34,5 +34,13 @@ struct VideoDriverFacts {
 //   order, and a list from the environment that names none of this SDL's drivers (a Linux
 //   session's SDL_VIDEODRIVER=x11 reaching the program through Wine, say) counts as no list.
 std::string ChooseVideoDrivers(const VideoDriverFacts& facts);
+
+// The list for SDL's audio-driver hint, or "" to leave SDL to read the player's setting itself.
+// Only where the system's desktop is always there (Windows, `systemDesktop` set), and only when
+// the setting from the environment (SDL_AUDIODRIVER) names none of this SDL's audio drivers (a
+// Linux session's "pulseaudio" reaching the program through Wine), is the setting put aside:
+// the list is then SDL's own order of the drivers that reach a sound device.
+std::string ChooseAudioDrivers(const std::vector<std::string>& available, const std::string& requested,
+                               const std::string& systemDesktop);
 
 }  // namespace core

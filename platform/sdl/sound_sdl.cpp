@@ -2,8 +2,13 @@
 // from the core's mixer. The device runs on SDL's own thread, independent of the window.
 #include <SDL.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/core/sound_core.h"
+#include "platform/core/video_drivers.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_display_server.h"
 #include "platform/sound.h"
 
 namespace {
@@ -32,6 +37,13 @@ void BackendUnlockSound() {
 int InitSound() {
   if (device != 0) return 1;
   sdl::SetHintsOnce();
+  std::vector<std::string> available;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+    if (const char* name = SDL_GetAudioDriver(i)) available.emplace_back(name);
+  const char* requested = SDL_getenv("SDL_AUDIODRIVER");
+  const std::string drivers =
+      core::ChooseAudioDrivers(available, requested ? requested : "", sdl::SystemDesktopDriver());
+  if (!drivers.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
   SDL_AudioSpec wanted{};
   wanted.freq = core::kMixRate;

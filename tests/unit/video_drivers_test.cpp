@@ -86,4 +86,25 @@ TEST(ChooseVideoDrivers, WindowsDesktopFirstAndLinuxSettingsThatReachThroughWine
   EXPECT_EQ(core::ChooseVideoDrivers(linux), "");
 }
 
+TEST(ChooseAudioDrivers, ALinuxSettingReachingTheWindowsProgramIsPutAside) {
+  const std::vector<std::string> windowsSdl = {"wasapi", "directsound", "winmm", "disk", "dummy"};
+  struct Case {
+    const char* what;
+    const char* requested;
+    const char* systemDesktop;
+    const char* drivers;
+  };
+  const Case cases[] = {
+      {"nothing asked", "", "windows", ""},
+      {"a Linux session's pulseaudio", "pulseaudio", "windows", "wasapi,directsound,winmm"},
+      {"a Linux list", "pipewire, alsa", "windows", "wasapi,directsound,winmm"},
+      {"a driver of this SDL, any case", "DirectSound", "windows", ""},
+      {"the disk driver the tests ask for", "disk", "windows", ""},
+      {"a foreign name before one of this SDL's", "pulseaudio,winmm", "windows", ""},
+      {"on Linux the player's setting is SDL's to read", "no-such-driver", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(core::ChooseAudioDrivers(windowsSdl, c.requested, c.systemDesktop), c.drivers) << c.what;
+}
+
 }  // namespace
