@@ -49,9 +49,12 @@ struct GameFile {
 
 // How OpenGameFile opens a file.
 enum class FileAccess {
-  // Read and write. Others may read but not write: the holder takes an exclusive advisory
-  // lock (flock) that every writer of the game takes too. Fails when another holder - this
-  // process or another instance - has the lock, or when the file is not writable.
+  // Read and write. Others may read but not write: on POSIX the holder takes an exclusive
+  // advisory lock (flock) that every writer of the game takes too; on Windows the file is
+  // opened without letting others write, which binds every program. Fails when another
+  // holder - this process or another instance - has the lock, or when the file is not
+  // writable (on Windows also when another program has it open for writing or without
+  // letting others read).
   ReadWriteExclusive,
   // Read only; others may read and write.
   ReadShared,
@@ -84,6 +87,13 @@ ReadResult ReadGameFile(const GameFile& file, std::vector<uint8_t>& out, size_t 
 // until CloseGameFile. False for a file not held for writing.
 // Temporary files of this file left by saves whose process was killed are removed first;
 // those of running processes are left alone.
+// On Windows the new file is flushed (FlushFileBuffers) and renamed over the old one
+// (MoveFileExW), which takes the old file's attributes instead of permission bits. A file
+// cannot be renamed over while anyone has it open, the holder included, so the held file is
+// let go just for the rename; when another program has the file open (a virus scanner, an
+// indexer), the rename is retried for about a second before the save fails. A failed save
+// holds the old file again, unless another writer took it meanwhile: the record then holds
+// nothing.
 // Where the folder refuses new files (no write permission) but the file itself was opened
 // for writing, the file is instead rewritten in place: written from its start, cut at the
 // end of the new contents and flushed. That is not crash-safe, but otherwise nothing could

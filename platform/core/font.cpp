@@ -1,7 +1,7 @@
-// Fonts: fontconfig picks the installed file, FreeType rasterises, each font caches its glyphs.
+// Fonts: the system picks the installed face (font_lookup.h), FreeType rasterises it, each font
+// caches its glyphs.
 #include "platform/core/font.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/core/font_lookup.h"
 #include "platform/files.h"
 
 namespace {
@@ -29,6 +30,9 @@ namespace core {
 // opened and mapped once, whatever the number of sizes the game asks for.
 struct SharedFace {
   FT_Face face = nullptr;
+  // The file's bytes, where the system handed them over instead of a path; FreeType reads
+  // them for as long as the face lives (the face is done before they go).
+  std::vector<uint8_t> bytes;
 
   SharedFace() = default;
   SharedFace(const SharedFace&) = delete;
@@ -57,7 +61,6 @@ struct Face {
 
 namespace {
 
-FcConfig* fontconfig = nullptr;
 FT_Library freetype = nullptr;
 std::array<std::unique_ptr<Face>, kFontSlotLimit> slots;
 std::unique_ptr<Face> defaultFont;
@@ -78,11 +81,6 @@ struct ReleaseAtExit {
   ~ReleaseAtExit() { ReleaseFontSystem(); }
 } releaseAtExit;
 
-FcConfig* Fontconfig() {
-  if (fontconfig == nullptr) fontconfig = FcInitLoadConfigAndFonts();
-  return fontconfig;
-}
-
 FT_Library FreeType() {
   if (freetype == nullptr && FT_Init_FreeType(&freetype) != 0) freetype = nullptr;
   return freetype;
@@ -92,17 +90,20 @@ FT_Library FreeType() {
 int CeilPixels(FT_Pos value) { return static_cast<int>((value + 63) >> 6); }
 int RoundPixels(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 
-std::string PatternString(FcPattern* pattern, const char* object) {
-  FcChar8* value = nullptr;
-  if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr) return {};
-  return reinterpret_cast<const char*>(value);
-}
-
-std::shared_ptr<SharedFace> OpenFace(FT_Library library, const std::string& file, int index) {
-  std::weak_ptr<SharedFace>& known = openFaces[{file, index}];
+// The face of the choice, opened from its file or from the bytes handed over.
+std::shared_ptr<SharedFace> OpenFace(FT_Library library, FontChoice& choice) {
+  std::weak_ptr<SharedFace>& known = openFaces[{choice.source, choice.index}];
   if (std::shared_ptr<SharedFace> open = known.lock()) return open;
   auto face = std::make_shared<SharedFace>();
-  if (FT_New_Face(library, file.c_str(), index, &face->face) != 0) {
+  FT_Error error = 0;
+  if (choice.bytes.empty()) {
+    error = FT_New_Face(library, choice.source.c_str(), choice.index, &face->face);
+  } else {
+    face->bytes = std::move(choice.bytes);
+    error = FT_New_Memory_Face(library, face->bytes.data(), static_cast<FT_Long>(face->bytes.size()),
+                               choice.index, &face->face);
+  }
+  if (error != 0) {
     face->face = nullptr;
     return nullptr;
   }
@@ -112,43 +113,21 @@ std::shared_ptr<SharedFace> OpenFace(FT_Library library, const std::string& file
 
 std::unique_ptr<Face> MakeFont(const std::string& family, int pixelSize, bool bold) {
   if (pixelSize <= 0) return nullptr;
-  FcConfig* config = Fontconfig();
   FT_Library library = FreeType();
-  if (config == nullptr || library == nullptr) return nullptr;
-
-  FcPattern* pattern = FcPatternCreate();
-  if (pattern == nullptr) return nullptr;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-  FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (match == nullptr) return nullptr;
+  if (library == nullptr) return nullptr;
+  FontChoice choice;
+  if (!LookUpFont(family, pixelSize, bold, choice)) return nullptr;
 
   auto font = std::make_unique<Face>();
   font->serial = ++lastSerial;
   font->info.requestedFamily = family;
-  font->info.family = PatternString(match, FC_FAMILY);
-  font->info.file = PatternString(match, FC_FILE);
-  int index = 0;
-  FcPatternGetInteger(match, FC_INDEX, 0, &index);
-  int weight = FC_WEIGHT_REGULAR;
-  FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-  FcBool embolden = FcFalse;
-  FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-  FcPatternDestroy(match);
-
-  // A family without a bold face is emboldened, as fontconfig's own rules would ask.
-  font->embolden = bold && (embolden == FcTrue || weight < FC_WEIGHT_DEMIBOLD);
-  font->info.bold = weight >= FC_WEIGHT_DEMIBOLD || font->embolden;
+  font->info.family = choice.family;
+  font->info.file = choice.source;
+  font->embolden = choice.embolden;
+  font->info.bold = choice.boldFace || choice.embolden;
 
   if (font->info.file.empty()) return nullptr;
-  font->shared = OpenFace(library, font->info.file, index);
+  font->shared = OpenFace(library, choice);
   if (font->shared == nullptr) return nullptr;
   if (FT_New_Size(font->shared->face, &font->size) != 0) {
     font->size = nullptr;
@@ -252,8 +231,7 @@ void ReleaseFontSystem() {
   openFaces.clear();
   if (freetype != nullptr) FT_Done_FreeType(freetype);
   freetype = nullptr;
-  if (fontconfig != nullptr) FcConfigDestroy(fontconfig);
-  fontconfig = nullptr;
+  ReleaseFontLookup();
 }
 
 }  // namespace core

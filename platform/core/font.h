@@ -1,4 +1,5 @@
-// Fonts for the drawing passes: fontconfig lookup, FreeType faces and per-font glyph caches.
+// Fonts for the drawing passes: the system's font lookup (font_lookup.h), FreeType faces and
+// per-font glyph caches.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +47,8 @@ struct FontMetrics {
 struct FontInfo {
   std::string requestedFamily;  // as asked for, UTF-8
   std::string family;           // the installed family that was used
-  std::string file;
+  std::string file;             // the font file's path, or where the system handed over its bytes,
+                                // a name of the face unique to its file (font_lookup.h)
   int pixelSize = 0;            // em height in pixels
   bool bold = false;            // bold weight, by the face itself or by emboldening
   FontMetrics metrics;
