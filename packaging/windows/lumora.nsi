@@ -59,7 +59,7 @@ Section "Game"
 
   ; The shortcut starts the game in its own folder; the game moves to the player's folder.
   SetOutPath "$INSTDIR"
-  CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\lumora.exe" "" "$INSTDIR\lumora.exe" 0
+  CreateShortcut "$SMPROGRAMS\${FOLDER}.lnk" "$INSTDIR\lumora.exe" "" "$INSTDIR\lumora.exe" 0
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -76,7 +76,7 @@ SectionEnd
 ; Removes what the installer put there, file by file, and the folders only once empty: a
 ; player's own files in the install folder (never the saves, which live elsewhere) stay.
 Section "Uninstall"
-  Delete "$SMPROGRAMS\${NAME}.lnk"
+  Delete "$SMPROGRAMS\${FOLDER}.lnk"
   Delete "$INSTDIR\${SOUNDS}\Lumora - Intro.ogg"
   Delete "$INSTDIR\${SOUNDS}\Lumora - Menu.ogg"
   RMDir "$INSTDIR\Data\Bin\Sounds"

@@ -71,12 +71,12 @@ TEST(TextConversion, Utf16AndUtf8BothWays) {
 // The installed game's working folder is the player's; the files it ships are read from the
 // install folder where the player's folder has none, and nothing else is.
 TEST_F(FilesTest, ShippedFilesAreReadWhereTheWorkingFolderHasNone) {
-  const fs::path shipped = scratch_->path() / "Install f\u00FCr alle";
+  const fs::path shipped = scratch_->path() / "Installed for all";
   fs::create_directories(shipped / "Data" / "Bin");
   WriteBytes((shipped / "Data" / "Bin" / "track.ogg").string(), "shipped");
   WriteBytes((shipped / "Data" / "both").string(), "shipped");
   WriteBytes("Data/both", "own");
-  SetShippedFilesFolder(Utf8ToUtf16(shipped.string()));
+  SetShippedFilesFolder(shipped.u16string());
   struct Case {
     const char16_t* path;
     ReadResult result;

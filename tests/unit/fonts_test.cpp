@@ -79,7 +79,10 @@ TEST_F(FontsTest, SlotsHoldTheirFamilySizeAndWeight) {
     EXPECT_EQ(info.pixelSize, (c.points * 96 + 36) / 72);
     EXPECT_EQ(info.bold, c.bold);
     EXPECT_FALSE(info.family.empty());
-    EXPECT_TRUE(std::filesystem::exists(info.file)) << info.file;
+    // A file fontconfig chose (Linux), or the face Windows' font mapper chose, whose bytes it
+    // handed over without a path.
+    EXPECT_TRUE(std::filesystem::exists(info.file) || info.file.starts_with("gdi:" + info.family + ":"))
+        << info.file;
     EXPECT_GE(info.metrics.lineHeight, info.pixelSize);
   }
 }
@@ -154,7 +157,9 @@ TEST_F(FontsTest, UnknownOrOddFamiliesFallBackToAnInstalledFont) {
 // pass given one keeps the font it had, and the handle describes nothing. Releasing the
 // whole font system and loading again does not bring old handles back either.
 TEST_F(FontsTest, AHandleKeptAcrossReloadingNamesNoFontAnyMore) {
-  constexpr int kSlot = 40;  // "Arial" 11 normal: narrower than the default font
+  // "Arial" 8 normal, 11 pixels: narrower than the default font (16 pixels) whichever family
+  // the system takes for that (on Windows the same as for Arial).
+  constexpr int kSlot = 34;
   constexpr int kReloads = 32;
   const auto advanceWith = [](Font font) {
     EXPECT_NE(BeginDrawing(ScreenCanvas()), 0);
@@ -169,7 +174,7 @@ TEST_F(FontsTest, AHandleKeptAcrossReloadingNamesNoFontAnyMore) {
   std::vector<Font> earlier;
   for (int reload = 0; reload < kReloads; ++reload) {
     earlier.push_back(FontHandle(kSlot));
-    ASSERT_EQ(LoadFont(kSlot, u"Arial", 11), 1);
+    ASSERT_EQ(LoadFont(kSlot, u"Arial", 8), 1);
     ASSERT_NE(advanceWith(FontHandle(kSlot)), defaultAdvance);
     for (const Font old : earlier) {
       EXPECT_NE(old, FontHandle(kSlot));

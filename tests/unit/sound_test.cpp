@@ -65,7 +65,7 @@ TEST_F(SoundTest, StereoAtTheMixRateIsHeardExactlyAsDecoded) {
   const Reference ref = ReferenceDecode(bytes);
   ASSERT_EQ(LoadSound(kSlot, Put("tone.ogg", bytes)), 1);
   EXPECT_EQ(headless::SoundCalls().back(),
-            "LoadSound(3," + (scratch_ / "tone.ogg").string() + ")=1");
+            "LoadSound(3," + (scratch_ / "tone.ogg").generic_string() + ")=1");
   EXPECT_EQ(headless::SoundSlotStatus(kSlot).frames, ref.Frames());
   EXPECT_EQ(SlotSamples(kSlot), ref.pcm);
 
@@ -481,7 +481,7 @@ TEST_F(BadFile, MissingFileAndDirectoryAreRefused) {
   std::filesystem::create_directory(scratch_ / "folder.ogg");
   EXPECT_EQ(LoadSound(kSlot, GamePath(scratch_ / "folder.ogg")), 0);
   ExpectSlotUnchanged();
-  EXPECT_EQ(headless::SoundCalls().back(), "LoadSound(3," + (scratch_ / "folder.ogg").string() + ")=0");
+  EXPECT_EQ(headless::SoundCalls().back(), "LoadSound(3," + (scratch_ / "folder.ogg").generic_string() + ")=0");
 }
 
 // Files that still hold decodable audio load what can be decoded, and nothing else.
