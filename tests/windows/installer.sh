@@ -40,9 +40,10 @@ mkdir -p "$roaming"
 player="$roaming/Lumora Veydrin"
 start_desktop
 GAME_DIR="$install_dir"
-LUMORA="$install_dir/lumora.exe"
+GAME_EXE="$install_dir/lumora.exe"
 GAME_CWD="$install_dir"
-start_to_menu APPDATA="$(windows_path "$roaming")"
+WINDOWS_ENV=("APPDATA=$(LC_ALL=C.UTF-8 windows_path "$roaming")")
+start_to_menu
 type_name_with_the_mouse
 expect_profiles "$player/Data/Profiles.cfg" 2 Qa
 sleep 1
@@ -66,7 +67,8 @@ note "uninstalled; the save stays"
 
 # Installed again: the game finds the save, and a second name goes beside the first.
 install
-start_to_menu APPDATA="$(windows_path "$roaming")"
+WINDOWS_ENV=("APPDATA=$(LC_ALL=C.UTF-8 windows_path "$roaming")")
+start_to_menu
 click_on 110 105
 wait_until 5 "the name entry after a click on slot 1" name_entry_shown
 click_on 410 250

@@ -3,13 +3,18 @@
 # into a folder whose name has a space and an umlaut: the intro with its music, Escape, the menu
 # full screen (pillarboxed in black on a wider desktop), a click on slot 2, a name entered on the
 # letter grid and saved, byte-exact, in Data\Profiles.cfg beside the exe; Escape ends the program
-# with exit code 0. Linux SDL settings leaking in (SDL_VIDEODRIVER=x11, SDL_AUDIODRIVER=pulseaudio
-# for the Windows program's SDL) change nothing but the sound, which then stays silent.
+# with exit code 0. With LUMORA_WINDOWS_LEAK=linux-settings, Linux SDL settings leak in
+# (SDL_VIDEODRIVER=x11, SDL_AUDIODRIVER=pulseaudio, which the Windows program's SDL lacks) and
+# change nothing: the game takes Windows' own drivers (its sound through Wine into ALSA's null
+# device).
 source "$(dirname "$0")/wine_common.bash"
 
 start_desktop
 case "${LUMORA_WINDOWS_LEAK:-}" in
-  linux-settings) start_to_menu SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=pulseaudio ;;
+  linux-settings)
+    null_sound_device
+    start_to_menu SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=pulseaudio
+    ;;
   *) start_to_menu ;;
 esac
 bars_black || fail "the bars around the picture are not black"

@@ -24,8 +24,7 @@ readonly WINE
 
 # The folder the portable zip is unpacked into, and the game in it.
 GAME_DIR="$SCRATCH/Spiele Prüfung"
-readonly GAME_DIR
-LUMORA="$GAME_DIR/lumora.exe"
+GAME_EXE="$GAME_DIR/lumora.exe"
 
 wine_cleanup() {
   # The wineserver of the test's prefix goes with the test, and its programs with it.
@@ -52,10 +51,10 @@ null_sound_device() {
 }
 
 unpack_game() {
-  [ -f "$LUMORA" ] && return 0
+  [ -f "$GAME_EXE" ] && return 0
   mkdir -p "$GAME_DIR"
   unzip -q "$PACKAGE_ZIP" -d "$GAME_DIR"
-  [ -f "$LUMORA" ] || fail "no lumora.exe in $PACKAGE_ZIP"
+  [ -f "$GAME_EXE" ] || fail "no lumora.exe in $PACKAGE_ZIP"
 }
 
 # A Linux path as the Windows program sees it (Z: is the Linux root).
@@ -63,14 +62,22 @@ windows_path() { winepath -w "$1" 2>/dev/null; }
 
 # Starts lumora.exe under Wine with the unpacked game's folder as its working directory (or the
 # folder in GAME_CWD); arguments of the form NAME=value are added to its environment. Sound goes
-# to a file through SDL's disk driver unless the arguments name another.
+# to a file through SDL's disk driver unless the arguments name another. The variables in the
+# array WINDOWS_ENV (NAME=value, Windows paths) are set inside Wine, by the tests' with_env.exe
+# (LUMORA_WITH_ENV), for those Wine sets itself.
+WINDOWS_ENV=()
 start_game() {
   prepare_prefix
   unpack_game
-  local audio
+  local audio program="$GAME_EXE" launcher=()
   audio="$(windows_path "$SCRATCH/audio.raw")"
-  (cd "${GAME_CWD:-$GAME_DIR}" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" \
-    "$@" "$WINE" "$LUMORA" >"$SCRATCH/game.log" 2>&1) &
+  if [ ${#WINDOWS_ENV[@]} -gt 0 ]; then
+    [ -f "${LUMORA_WITH_ENV:-}" ] || fail "LUMORA_WITH_ENV names no with_env.exe (the Windows build makes it)"
+    launcher=("$LUMORA_WITH_ENV" "${WINDOWS_ENV[@]}" --)
+    program="$(LC_ALL=C.UTF-8 windows_path "$GAME_EXE")"
+  fi
+  (cd "${GAME_CWD:-$GAME_DIR}" && exec env LC_ALL=C.UTF-8 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" \
+    "$@" "$WINE" "${launcher[@]}" "$program" >"$SCRATCH/game.log" 2>&1) &
   GAME_PID=$!
   GAME_STARTED_MS=$(now_ms)
   POINTER_X=0
@@ -106,4 +113,18 @@ expect_profiles() {
   printf '\xEF\xBB\xBF\r\n[Spiel %s]\r\nProfileName = %s\r\n' "$slot" "$name" >"$SCRATCH/expected.cfg"
   wait_until 10 "'$name' saved in slot $slot of $file" cmp -s "$SCRATCH/expected.cfg" "$file"
   note "saved byte-exact: $(od -An -c "$file" | tr -s ' ' | head -c 100)"
+}
+
+# The game's full-screen display. Wine gives every window that covers the screen the full-screen
+# state, the minimized window of a suspension on a desktop of the game's size too, so a window
+# that is iconic is no display.
+fullscreen_game_windows() {
+  local id state wmState
+  for id in $(game_windows); do
+    state="$(window_state "$id")"
+    wmState="$(xprop -id "$id" WM_STATE 2>/dev/null || true)"
+    [[ $state == *_NET_WM_STATE_FULLSCREEN* && $wmState != *"window state: Iconic"* ]] && covers_screen "$id" &&
+      echo "$id"
+  done
+  return 0
 }
