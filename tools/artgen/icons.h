@@ -9,7 +9,7 @@
 namespace artgen {
 
 // Icon edge lengths in pixels, as installed under share/icons/hicolor/<size>x<size>/apps.
-inline constexpr int kIconSizes[] = {32, 48, 64, 128, 256, 512};
+inline constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
 
 // One icon per size of kIconSizes, named "<size>.png". Each is drawn at its own size (not
 // scaled down from a large one), so edges stay sharp at 32 pixels.
