@@ -244,17 +244,29 @@ menu_shown() {
   [ -n "$left" ] && [ "$left" != 000000 ] && [ "$right" != 000000 ]
 }
 
-# Ends the intro with Escape (repeated: a press made while the program is still loading is
-# not seen by any frame) and waits for the menu.
+# Ends the intro with Escape, or the key named (repeated: a press made while the program is
+# still loading is not seen by any frame), and waits for the menu.
 leave_intro() {
-  local tries=0
+  local key="${1:-Escape}" tries=0
   until menu_shown; do
     tries=$((tries + 1))
-    [ "$tries" -le 10 ] || fail "the menu did not appear after Escape in the intro"
-    press_escape
+    [ "$tries" -le 10 ] || fail "the menu did not appear after $key in the intro"
+    hold_key "$key"
     sleep 1
   done
-  note "menu shown after $tries Escape press(es), $(($(now_ms) - GAME_STARTED_MS)) ms after start"
+  note "menu shown after $tries $key press(es), $(($(now_ms) - GAME_STARTED_MS)) ms after start"
+}
+
+# The menu's music plays through SDL's disk driver: sound is being written, and not silence
+# (many sample bytes of the last half second differ from zero).
+expect_music_playing() {
+  local before nonzero
+  audio_bytes() { stat -c %s "$SCRATCH/audio.raw" 2>/dev/null || echo 0; }
+  before="$(audio_bytes)"
+  sleep 1
+  [ "$(audio_bytes)" -gt "$before" ] || fail "no sound written while the menu is shown"
+  nonzero="$(tail -c 100000 "$SCRATCH/audio.raw" | tr -d '\000' | wc -c)"
+  [ "$nonzero" -gt 1000 ] || fail "the menu is silent ($nonzero non-zero bytes in its last 100000)"
 }
 
 # CPU time of a process in clock ticks (user + system).

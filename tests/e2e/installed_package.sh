@@ -60,13 +60,7 @@ for name in "Lumora - Intro.ogg" "Lumora - Menu.ogg"; do
   [ "$(readlink "$link")" = "$tracks/$name" ] || fail "$link points at $(readlink "$link")"
   cmp -s "$link" "$REPO/data/Data/Bin/Sounds/$name" || fail "$link does not reach the installed track"
 done
-audio_bytes() { stat -c %s "$SCRATCH/audio.raw" 2>/dev/null || echo 0; }
-before="$(audio_bytes)"
-sleep 1
-[ "$(audio_bytes)" -gt "$before" ] || fail "no sound written while the menu is shown"
-# Not silence: many sample bytes of the last half second differ from zero.
-nonzero="$(tail -c 100000 "$SCRATCH/audio.raw" | tr -d '\000' | wc -c)"
-[ "$nonzero" -gt 1000 ] || fail "the menu is silent ($nonzero non-zero bytes in its last 100000)"
+expect_music_playing
 
 press_escape
 expect_exit 0 10

@@ -21,14 +21,7 @@ start_game
 wait_until 20 "a full-screen window titled '$GAME_TITLE'" has_fullscreen_window
 
 # Enter ends the intro on its release (pressed again while the program is still loading).
-tries=0
-until menu_shown; do
-  tries=$((tries + 1))
-  [ "$tries" -le 10 ] || fail "the menu did not appear after Enter in the intro"
-  hold_key Return
-  sleep 1
-done
-note "menu shown after $tries Enter press(es)"
+leave_intro Return
 
 # Tab puts the pointer on slot 1, Enter clicks it; Escape goes back to the menu.
 xdotool key Tab

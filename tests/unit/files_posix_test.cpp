@@ -20,6 +20,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/game_files_fixture.h"
 
 namespace {
 
@@ -32,24 +33,7 @@ using namespace std::string_literals;
 
 fs::perms ModeOf(const std::string& path) { return fs::status(path).permissions() & fs::perms::mask; }
 
-class FilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    scratch_.emplace("lumora-files");
-    ClearFileFaults();
-  }
-
-  void TearDown() override {
-    CloseGameFile(first_);
-    CloseGameFile(second_);
-    ClearFileFaults();
-    scratch_.reset();
-  }
-
-  std::optional<testfiles::ScratchFolder> scratch_;
-  GameFile first_;
-  GameFile second_;
-};
+class FilesTest : public testfiles::GameFilesTest {};
 
 TEST_F(FilesTest, ReadWholeFileRefusesAFifoWithoutWaiting) {
   std::vector<uint8_t> bytes{1, 2, 3};

@@ -13,6 +13,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/game_files_fixture.h"
 
 namespace {
 
@@ -23,24 +24,7 @@ using testfiles::WriteBytes;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-class FilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    scratch_.emplace("lumora-files");
-    ClearFileFaults();
-  }
-
-  void TearDown() override {
-    CloseGameFile(first_);
-    CloseGameFile(second_);
-    ClearFileFaults();
-    scratch_.reset();
-  }
-
-  std::optional<testfiles::ScratchFolder> scratch_;
-  GameFile first_;
-  GameFile second_;
-};
+class FilesTest : public testfiles::GameFilesTest {};
 
 TEST(NativePath, TurnsBackslashesIntoSlashesAndNothingElse) {
   EXPECT_EQ(NativePath(u"Data\\Profiles.cfg"), "Data/Profiles.cfg");

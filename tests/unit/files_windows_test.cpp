@@ -16,6 +16,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/game_files_fixture.h"
 
 namespace {
 
@@ -25,24 +26,7 @@ using testfiles::WriteBytes;
 
 namespace fs = std::filesystem;
 
-class FilesWindowsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    scratch_.emplace("lumora-files");
-    ClearFileFaults();
-  }
-
-  void TearDown() override {
-    CloseGameFile(first_);
-    CloseGameFile(second_);
-    ClearFileFaults();
-    scratch_.reset();
-  }
-
-  std::optional<testfiles::ScratchFolder> scratch_;
-  GameFile first_;
-  GameFile second_;
-};
+class FilesWindowsTest : public testfiles::GameFilesTest {};
 
 // Another program's handle on a file, closed with the object.
 class OtherHandle {

@@ -28,6 +28,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/profile_store_fixture.h"
 
 namespace {
 
@@ -37,15 +38,12 @@ using testfiles::WriteBytes;
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using testprofiles::kHeader;
+using testprofiles::kProfilesPath;
+using testprofiles::LoadedNames;
+using testprofiles::Names;
+using testprofiles::ProfileStoreTest;
 
-constexpr const char* kProfilesPath = "Data/Profiles.cfg";
-const std::string kHeader = "\xEF\xBB\xBF\r\n";
-using Names = std::array<std::u16string, 3>;
-
-Names LoadedNames() {
-  LoadSlotNames();
-  return slotNames;
-}
 
 // Permission bits do not stop the superuser, so as root the body runs in a child process
 // that has become "nobody". Returns the body's result (or kCannotDropPrivileges).
@@ -63,32 +61,6 @@ int RunUnprivileged(const std::function<int()>& body) {
   return WEXITSTATUS(status);
 }
 
-// A fresh folder with an empty "Data" folder as the working directory, the German caption
-// set, and all slots free.
-class ProfileStoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    scratch_.emplace("lumora-profiles");
-    fs::permissions(scratch_->path(), fs::perms::all);  // reachable by the unprivileged child
-    headless::Reset();
-    InitSettings();
-    InitCaptions();
-    ClearFileFaults();
-  }
-
-  void TearDown() override {
-    ClosePreferences();
-    ClearFileFaults();
-    scratch_.reset();
-  }
-
-  void UseLanguage(std::u16string language) {
-    GameSettings.language = std::move(language);
-    InitCaptions();
-  }
-
-  std::optional<testfiles::ScratchFolder> scratch_;
-};
 
 TEST_F(ProfileStoreTest, ACreatedFileGetsTheModeLessTheUmask) {
   const mode_t previousMask = ::umask(022);

@@ -22,6 +22,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/profile_store_fixture.h"
 
 namespace {
 
@@ -31,42 +32,13 @@ using testfiles::WriteBytes;
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using testprofiles::kHeader;
+using testprofiles::kProfilesPath;
+using testprofiles::LoadedNames;
+using testprofiles::Names;
+using testprofiles::ProfileStoreTest;
 
-constexpr const char* kProfilesPath = "Data/Profiles.cfg";
-const std::string kHeader = "\xEF\xBB\xBF\r\n";
-using Names = std::array<std::u16string, 3>;
 
-Names LoadedNames() {
-  LoadSlotNames();
-  return slotNames;
-}
-
-// A fresh folder with an empty "Data" folder as the working directory, the German caption
-// set, and all slots free.
-class ProfileStoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    scratch_.emplace("lumora-profiles");
-    fs::permissions(scratch_->path(), fs::perms::all);  // reachable by the unprivileged child
-    headless::Reset();
-    InitSettings();
-    InitCaptions();
-    ClearFileFaults();
-  }
-
-  void TearDown() override {
-    ClosePreferences();
-    ClearFileFaults();
-    scratch_.reset();
-  }
-
-  void UseLanguage(std::u16string language) {
-    GameSettings.language = std::move(language);
-    InitCaptions();
-  }
-
-  std::optional<testfiles::ScratchFolder> scratch_;
-};
 
 TEST_F(ProfileStoreTest, PathAndGroupsComeFromSettingsAndCaptions) {
   EXPECT_EQ(GameSettings.preferencesPath, u"Data\\Profiles.cfg");

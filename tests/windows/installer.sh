@@ -46,9 +46,7 @@ WINDOWS_ENV=("APPDATA=$(LC_ALL=C.UTF-8 windows_path "$roaming")")
 start_to_menu
 type_name_with_the_mouse
 expect_profiles "$player/Data/Profiles.cfg" 2 Qa
-sleep 1
-nonzero="$(tail -c 100000 "$SCRATCH/audio.raw" | tr -d '\000' | wc -c)"
-[ "$nonzero" -gt 1000 ] || fail "the installed game's menu is silent"
+expect_music_playing
 press_escape
 expect_exit 0 15
 installed_tree >"$SCRATCH/tree.after"

@@ -25,13 +25,7 @@ expect_profiles "$GAME_DIR/Data/Profiles.cfg" 2 Qa
 wait_until 10 "the menu after the save" menu_shown
 
 if [ -z "${LUMORA_WINDOWS_LEAK:-}" ]; then
-  # The menu's music plays: sound written, and not silence.
-  audio_bytes() { stat -c %s "$SCRATCH/audio.raw" 2>/dev/null || echo 0; }
-  before="$(audio_bytes)"
-  sleep 1
-  [ "$(audio_bytes)" -gt "$before" ] || fail "no sound written while the menu is shown"
-  nonzero="$(tail -c 100000 "$SCRATCH/audio.raw" | tr -d '\000' | wc -c)"
-  [ "$nonzero" -gt 1000 ] || fail "the menu is silent ($nonzero non-zero bytes in its last 100000)"
+  expect_music_playing
 fi
 
 press_escape

@@ -8,14 +8,7 @@ source "$(dirname "$0")/wine_common.bash"
 start_desktop
 start_game
 wait_until 60 "a full-screen window titled '$GAME_TITLE'" has_fullscreen_window
-tries=0
-until menu_shown; do
-  tries=$((tries + 1))
-  [ "$tries" -le 20 ] || fail "the menu did not appear after Enter in the intro"
-  hold_key Return
-  sleep 1
-done
-note "menu shown after $tries Enter press(es)"
+leave_intro Return
 
 xdotool key Tab
 sleep 0.3

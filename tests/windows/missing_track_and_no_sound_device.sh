@@ -16,9 +16,7 @@ sleep 2
 intro_nonzero="$(tr -d '\000' <"$SCRATCH/audio.raw" | wc -c)"
 [ "$intro_nonzero" -eq 0 ] || fail "the intro without its track is not silent ($intro_nonzero bytes)"
 leave_intro
-sleep 2
-nonzero="$(tail -c 100000 "$SCRATCH/audio.raw" | tr -d '\000' | wc -c)"
-[ "$nonzero" -gt 1000 ] || fail "the menu's music does not play ($nonzero non-zero bytes in the last 100000)"
+expect_music_playing
 note "intro silent, menu music playing"
 press_escape
 expect_exit 0 15
