@@ -1,6 +1,6 @@
 // Faults injected into the file layer's system calls: test programs link this version of the
-// calls (file_faults_posix.cpp or file_faults_windows.cpp) in place of the plain one the game
-// links.
+// calls (file_faults_posix.cpp or file_faults_windows.cpp, around the injected faults kept in
+// file_faults.cpp) in place of the plain one the game links.
 #pragma once
 
 enum class FileFault {
@@ -30,3 +30,7 @@ extern const int kAccessDenied;  // the file or folder may not be changed
 // The error code the system gave for the calling thread's last failed file call: errno on
 // POSIX, GetLastError() on Windows.
 int LastFileError();
+
+// For each system's calls: true, with the error code to report, when a test asked the call at
+// `fault` to fail (one of the injected count is used up).
+bool TakeFileFault(FileFault fault, int& error);

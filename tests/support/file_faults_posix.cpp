@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 
@@ -13,28 +12,15 @@
 
 namespace {
 
-struct PendingFault {
-  int count = 0;
-  int error = 0;
-};
-std::array<PendingFault, 6> pendingFaults;
-
 // True (with errno set) when a test asked this call to fail.
 bool Fires(FileFault fault) {
-  PendingFault& pending = pendingFaults[static_cast<size_t>(fault)];
-  if (pending.count <= 0) return false;
-  --pending.count;
-  errno = pending.error;
+  int error = 0;
+  if (!TakeFileFault(fault, error)) return false;
+  errno = error;
   return true;
 }
 
 }  // namespace
-
-void InjectFileFault(FileFault fault, int count, int error) {
-  pendingFaults[static_cast<size_t>(fault)] = PendingFault{count, error};
-}
-
-void ClearFileFaults() { pendingFaults.fill(PendingFault{}); }
 
 namespace faulterror {
 const int kDiskFull = ENOSPC;

@@ -2,34 +2,19 @@
 // call goes straight to the system, as in the game.
 #include "tests/support/file_faults.h"
 
-#include <array>
-
 #include "platform/core/file_calls_windows.h"
 
 namespace {
 
-struct PendingFault {
-  int count = 0;
-  int error = 0;
-};
-std::array<PendingFault, 6> pendingFaults;
-
 // True (with the last error set) when a test asked this call to fail.
 bool Fires(FileFault fault) {
-  PendingFault& pending = pendingFaults[static_cast<size_t>(fault)];
-  if (pending.count <= 0) return false;
-  --pending.count;
-  ::SetLastError(static_cast<DWORD>(pending.error));
+  int error = 0;
+  if (!TakeFileFault(fault, error)) return false;
+  ::SetLastError(static_cast<DWORD>(error));
   return true;
 }
 
 }  // namespace
-
-void InjectFileFault(FileFault fault, int count, int error) {
-  pendingFaults[static_cast<size_t>(fault)] = PendingFault{count, error};
-}
-
-void ClearFileFaults() { pendingFaults.fill(PendingFault{}); }
 
 namespace faulterror {
 const int kDiskFull = ERROR_DISK_FULL;
