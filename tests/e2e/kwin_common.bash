@@ -254,3 +254,32 @@ kwin_name_entry_journey() {
   fake_key "$KEY_ESCAPE"
   expect_exit 0 10
 }
+
+# The painted pointer rests within a pixel of the picture point (x, y).
+pointer_rests_at() {
+  POINTER_RESTING=""
+  locate_resting_pointer
+  [ $(((POINTER_X - $1) ** 2)) -le 1 ] && [ $(((POINTER_Y - $2) ** 2)) -le 1 ]
+}
+
+# A touchscreen and the mouse in turn: a tap puts the pointer where it lands (on the menu's
+# empty panel, where it chooses nothing), and the mouse's motion after it, fractions and all,
+# moves it on from there. (kwin's absolute pointer moves cannot stand in for a device that
+# reports positions: Xwayland locks the pointer while the game holds it, and kwin keeps a
+# locked pointer where it is.)
+fake_tap() {
+  fake touch down 1 "$1" "$2"
+  fake touch frame
+  fake sleep 100
+  fake touch up 1
+  fake touch frame
+}
+touch_and_motion_in_turn() {
+  fake_tap 600 400
+  wait_until 5 "the pointer where the finger tapped, (600, 400)" pointer_rests_at 600 400
+  fake_move_by 0.5 -0.5 20 10 -10
+  fake_tap 300 200
+  wait_until 5 "the pointer where the finger tapped, (300, 200)" pointer_rests_at 300 200
+  fake_move_by 0.75 0.75 40 30 30
+  note "a touchscreen and the mouse in turn: the pointer followed both"
+}

@@ -9,6 +9,9 @@
  *                        (kwin's fixed point, 1/256 of a unit), a round trip every few moves
  *                        so that kwin takes them up one by one
  *   at X Y               moves the pointer to (X, Y) of the whole output area
+ *   touch down|move ID X Y   a finger ID placed or moved at (X, Y) of the output area
+ *   touch up ID          the finger lifted
+ *   touch frame          the touch points so far make one frame
  *   button CODE 0|1      a pointer button by its evdev code (272 is the left button)
  *   key CODE 0|1         a key by its evdev code (1 is Escape, 30 is A)
  *   sleep MS             waits that many milliseconds
@@ -70,6 +73,26 @@ static int Play(struct wl_display *display, const char *line) {
   if (sscanf(line, "at %lf %lf", &dx, &dy) == 2) {
     org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput, wl_fixed_from_double(dx),
                                                     wl_fixed_from_double(dy));
+    return 1;
+  }
+  char phase[8] = "";
+  if (sscanf(line, "touch %7s %u %lf %lf", phase, &code, &dx, &dy) == 4) {
+    if (strcmp(phase, "down") == 0)
+      org_kde_kwin_fake_input_touch_down(fakeInput, code, wl_fixed_from_double(dx),
+                                         wl_fixed_from_double(dy));
+    else if (strcmp(phase, "move") == 0)
+      org_kde_kwin_fake_input_touch_motion(fakeInput, code, wl_fixed_from_double(dx),
+                                           wl_fixed_from_double(dy));
+    else
+      return 0;
+    return 1;
+  }
+  if (sscanf(line, "touch up %u", &code) == 1) {
+    org_kde_kwin_fake_input_touch_up(fakeInput, code);
+    return 1;
+  }
+  if (strcmp(line, "touch frame\n") == 0) {
+    org_kde_kwin_fake_input_touch_frame(fakeInput);
     return 1;
   }
   if (sscanf(line, "button %u %u", &code, &state) == 2 && state <= 1) {
