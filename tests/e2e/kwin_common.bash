@@ -165,6 +165,8 @@ slow_motion_adds_up() {
   fake_move_by 1.5 -1.5 20 30 -30
   fake_move_by 1 1 30 30 30
   fake_move_by -0.25 0.25 200 -50 50
+  # Many tiny moves, hundreds of them in a frame.
+  fake_move_by 0.0625 -0.0625 1600 100 -100
 }
 
 # The game's display is closed: the menu's bottom corners, never black while it shows, are
