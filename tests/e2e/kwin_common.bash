@@ -16,7 +16,8 @@ command -v kwin_wayland >/dev/null || fail "kwin_wayland is not installed (Debia
 readonly KEY_ESCAPE=1 KEY_ENTER=28 KEY_LEFT_SHIFT=42
 readonly BUTTON_LEFT=272
 # The letters' codes, a to z.
-readonly LETTER_CODES=(30 48 46 32 18 33 34 35 23 36 37 38 50 49 24 25 16 19 31 20 22 47 17 45 21 44)
+readonly LETTER_CODES=(30 48 46 32 18 33 34 35 23 36 37 38 50 49 24 25 16 19 31 20 22 47 17 45
+  21 44)
 
 # As the Wayland steps' fail, with the end of kwin's log and of the input client's.
 eval "wayland_$(declare -f fail)"
@@ -55,13 +56,18 @@ start_kwin() {
   note "kwin ready on $DISPLAY (${width}x$height), its Xwayland on $XWAYLAND_DISPLAY"
 }
 
-# kwin's Xwayland (kwin chooses its display number) answers.
+# kwin's Xwayland answers: kwin starts it as a child with the display number it chose as its
+# first argument.
 xwayland_answers() {
   kill -0 "$WM_PID" 2>/dev/null || fail "kwin ended"
-  local server
-  server="$(pgrep -P "$WM_PID" -x Xwayland | head -n1)"
-  [ -n "$server" ] || return 1
-  XWAYLAND_DISPLAY="$(ps -o args= -p "$server" | awk '{print $2}')"
+  local stat pid comm state ppid args
+  XWAYLAND_DISPLAY=""
+  for stat in /proc/[0-9]*/stat; do
+    read -r pid comm state ppid _ <"$stat" 2>/dev/null || continue
+    [ "$comm" = "(Xwayland)" ] && [ "$ppid" = "$WM_PID" ] || continue
+    mapfile -d '' args <"/proc/$pid/cmdline" 2>/dev/null || continue
+    XWAYLAND_DISPLAY="${args[1]:-}"
+  done
   [[ $XWAYLAND_DISPLAY == :* ]] && DISPLAY="$XWAYLAND_DISPLAY" xdpyinfo >/dev/null 2>&1
 }
 
@@ -196,26 +202,37 @@ other_client_shown() {
 KWIN_SCRIPTS=0
 kwin_activate_game_window() {
   KWIN_SCRIPTS=$((KWIN_SCRIPTS + 1))
-  local script="$SCRATCH/activate.js" name="lumora-activate-$KWIN_SCRIPTS"
+  local script="$SCRATCH/activate-$KWIN_SCRIPTS.js" name="lumora-activate-$KWIN_SCRIPTS"
   cat >"$script" <<JS
 var windows = workspace.clientList();
 for (var i = 0; i < windows.length; i++)
   if (windows[i].caption == "$GAME_TITLE") workspace.activeClient = windows[i];
 JS
+  # kwin reads the file and runs the script after the call has returned; the script stays
+  # loaded (it runs once), each under a name and in a file of its own.
   kwin_scripting loadScript "string:$script" "string:$name" >/dev/null
   kwin_scripting start >/dev/null
-  kwin_scripting unloadScript "string:$name" >/dev/null
 }
 kwin_scripting() {
   local method="$1"
   shift
-  dbus-send --session --print-reply --dest=org.kde.KWin /Scripting "org.kde.kwin.Scripting.$method" "$@" ||
-    fail "kwin's scripting interface refused $method"
+  dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
+    "org.kde.kwin.Scripting.$method" "$@" || fail "kwin's scripting interface refused $method"
+}
+
+# As wait_until, but false where it would fail.
+wait_for() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  shift
+  until "$@" >/dev/null; do
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
 }
 
 # Slot 2's name entry, the letters of WORD typed there, a switch to another client and back (the
-# game's waiting window activated, as a task bar does), the name saved with Enter, byte for byte, and Escape in the
-# menu ending the program with exit code 0.
+# game's waiting window activated, as a task bar does), the name saved with Enter, byte for
+# byte, and Escape in the menu ending the program with exit code 0.
 kwin_name_entry_journey() {
   local word="$1" profiles="$SCRATCH/data/Data/Profiles.cfg" letters_before letters_after
   fake_pointer_to 110 155
@@ -237,16 +254,20 @@ kwin_name_entry_journey() {
   display_closed && other_client_shown || fail "the program came back by itself"
   game_running || fail "the program ended while switched away"
 
-  local restored
+  local restored attempt
   restored=$(now_ms)
-  kwin_activate_game_window
-  wait_until 15 "the program's picture back after its window was activated" name_entry_shown
-  note "display back $(($(now_ms) - restored)) ms after its window was activated"
+  for attempt in 1 2 3; do
+    kwin_activate_game_window
+    wait_for 5 name_entry_shown && break
+  done
+  name_entry_shown || fail "the program's picture did not come back after its window was activated"
+  note "display back $(($(now_ms) - restored)) ms after its window was activated ($attempt time(s))"
   kill -0 "$OTHER_CLIENT_PID" 2>/dev/null || fail "the other client ended"
   letters_after="$(bright_pixels 262 104 240 22)"
   [ $((letters_after * 4)) -ge $((letters_before * 3)) ] &&
     [ $((letters_after * 3)) -le $((letters_before * 4)) ] ||
-    fail "the name bar shows $letters_after letter pixels after the switch back, $letters_before before"
+    fail "the name bar shows $letters_after letter pixels after the switch back," \
+      "$letters_before before"
 
   fake_key "$KEY_ENTER"
   local expected="$SCRATCH/expected.cfg"

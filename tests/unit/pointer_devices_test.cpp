@@ -182,7 +182,8 @@ TEST(RelativeMotion, CarriesFractionsToTheNextEvent) {
         Take(1, 1)}},
       {"the largest move a device can make still counts",
        {Moves(1, 65536, -65536), Take(65536, -65536)}},
-      {"no amount of motion overflows", {Moves(30000, 65536, -65536), Take(1'000'000'000, -1'000'000'000)}},
+      {"no amount of motion overflows",
+       {Moves(30000, 65536, -65536), Take(1'000'000'000, -1'000'000'000)}},
   };
   for (const Case& c : cases) {
     core::RelativeMotion motion;
