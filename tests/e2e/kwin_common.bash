@@ -198,7 +198,8 @@ other_client_shown() {
 
 # Activates the game's window as Plasma's task bar does, through a script that kwin runs (its
 # scripting interface on the session bus, which the test shares with kwin). Without Plasma's
-# packages kwin's own window switcher (Alt+Tab) shows nothing and switches to nothing.
+# packages kwin's own window switcher (Alt+Tab) shows nothing, and it did not bring the game's
+# minimized Wayland window back here.
 KWIN_SCRIPTS=0
 kwin_activate_game_window() {
   KWIN_SCRIPTS=$((KWIN_SCRIPTS + 1))
