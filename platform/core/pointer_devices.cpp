@@ -1,5 +1,6 @@
 #include "platform/core/pointer_devices.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace core {
@@ -46,6 +47,41 @@ void PointerDevices::Forget() {
   known_ = false;
   positionsLast_ = false;
 }
+
+bool RelativeMotion::Add(const PointerDevices::RawMotion& raw) {
+  if (raw.absoluteAxes) {
+    Reset();
+    return false;
+  }
+  double move[2] = {0.0, 0.0};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!raw.has[axis]) continue;
+    // NaN fails every comparison, so it fails this one too.
+    if (!(std::abs(raw.value[axis]) <= kLargestMove)) return false;
+    move[axis] = raw.value[axis];
+  }
+  // Motion beyond any screen's size many times over is clamped, so no amount of it can overflow
+  // or lose its fractions to rounding.
+  constexpr double kLargestSum = 1e9;
+  for (int axis = 0; axis < 2; ++axis)
+    sum_[axis] = std::clamp(sum_[axis] + move[axis], -kLargestSum, kLargestSum);
+  return true;
+}
+
+void RelativeMotion::Take(long long& dx, long long& dy) {
+  long long* whole[2] = {&dx, &dy};
+  for (int axis = 0; axis < 2; ++axis) {
+    // A sum of fractions that are not exact in binary (ten moves of 0.1) may fall a hair short
+    // of the whole unit it stands for: within a millionth, it counts as that unit.
+    const double nearest = std::round(sum_[axis]);
+    const double units =
+        std::abs(sum_[axis] - nearest) < 1e-6 ? nearest : std::trunc(sum_[axis]);
+    *whole[axis] = static_cast<long long>(units);
+    sum_[axis] -= units;
+  }
+}
+
+void RelativeMotion::Reset() { sum_[0] = sum_[1] = 0.0; }
 
 double WindowUnitsPerSurfaceUnit(int width, int height, int pixelWidth, int pixelHeight,
                                  const std::vector<OutputSize>& outputs) {

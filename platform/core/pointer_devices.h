@@ -49,6 +49,33 @@ class PointerDevices {
   bool positionsLast_ = false;
 };
 
+// A mouse's relative motion summed from the raw motion the display server reports, event by
+// event, in the device's units, one unit per picture pixel. Raw motion comes in fractions (a
+// mouse of more than 1000 dpi moved slowly reports less than a unit per event): whole units go
+// on to the pointer, what is less than a unit is carried to the next event, so that many small
+// moves add up to the distance the mouse went, whatever their signs.
+class RelativeMotion {
+ public:
+  // The largest value of one event that can be a mouse's motion (a 16-bit report's range and
+  // then some); an event with a larger value or one that is not a number is a faulty device's.
+  static constexpr double kLargestMove = 65536.0;
+
+  // One raw motion event (an axis it does not carry did not move). A device whose axes report
+  // positions places the pointer rather than moving it: its event adds nothing and the carried
+  // fraction goes, as it does at any placing. A faulty device's event is dropped whole. True
+  // when the event was taken as motion.
+  bool Add(const PointerDevices::RawMotion& raw);
+
+  // The whole units moved since the last Take, towards zero; the rest stays carried.
+  void Take(long long& dx, long long& dy);
+
+  // The pointer was placed, or the mouse taken or given back: nothing is carried on.
+  void Reset();
+
+ private:
+  double sum_[2] = {0.0, 0.0};
+};
+
 // An output of a Wayland compositor: its size in real pixels (its current mode) and in logical
 // ones (its real size over its scale).
 struct OutputSize {

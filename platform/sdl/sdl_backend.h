@@ -84,14 +84,20 @@ void ApplyMouseCapture();
 // events while the game holds the mouse: `place` when such a device moved the pointer, which
 // stands at (windowX, windowY) of the window; `dropRelative` while the relative motion SDL
 // reported in that handling is no mouse's (SDL made it from such a device's reports).
+// `ownMotion` where the mouse's relative motion is read from the server itself, (dx, dy) since
+// the last check, in place of SDL's.
 struct PointerReport {
   bool place = false;
   bool dropRelative = false;
+  bool ownMotion = false;
+  long long dx = 0;
+  long long dy = 0;
   double windowX = 0.0;
   double windowY = 0.0;
 };
 
-// On X11, from the X server's raw motion of each device. Nothing on other video drivers.
+// On X11, from the X server's raw motion of each device, which is also the mouse's motion,
+// fractions carried from check to check. Nothing on other video drivers.
 // `windowEvent`: the window had an event since the last check (SDL may have moved the pointer
 // for it).
 PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent);

@@ -153,7 +153,8 @@ void CheckFinger() {
 }
 
 // After the events: a device that reports positions places the pointer where it points, and
-// the relative motion SDL made of its reports is dropped.
+// the relative motion SDL made of its reports is dropped. On X11 the mouse's motion is the one
+// the game reads from the server itself, fractions kept, in place of SDL's.
 void ApplyPointerMotion() {
   SDL_Window* window = SDL_GetWindowFromID(sdl::DisplayWindowId());
   sdl::PointerReport report;
@@ -164,6 +165,13 @@ void ApplyPointerMotion() {
     if (onWayland.place || onWayland.dropRelative) report = onWayland;
   }
   displayWindowEvent = false;
+  if (report.ownMotion) {
+    // SDL hands relative motion only to the window with the focus; so does the game.
+    const bool focused = SDL_GetRelativeMouseMode() && (SDL_GetKeyboardFocus() == window ||
+                                                        SDL_GetMouseFocus() == window);
+    relativeX = focused ? report.dx : 0;
+    relativeY = focused ? report.dy : 0;
+  }
   if (!report.dropRelative && (relativeX != 0 || relativeY != 0)) {
     core::OnMouseMotion(static_cast<int>(std::clamp<long long>(relativeX, INT_MIN, INT_MAX)),
                         static_cast<int>(std::clamp<long long>(relativeY, INT_MIN, INT_MAX)));

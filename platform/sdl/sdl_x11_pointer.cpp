@@ -11,6 +11,12 @@
 // sends every event before the answer to a request made after it, so the raw motion read up to
 // that answer is all that moved the pointer there; the device that moved last tells which
 // report counts. libXi is loaded at run time, as Xlib is (sdl_xlib.h) and as SDL loads both.
+//
+// The same raw motion is the mouse's relative motion on X11, on every SDL: XInput 2 reports it
+// in fractions of a unit, which SDL 2 cuts to whole units event by event (so a slow mouse, or
+// Xwayland's motion of one, moves nothing), and SDL 3 reads the master pointer's axes once and
+// takes differences of samples ever after where they were absolute then. SDL's motion is not
+// used while this connection reads the server's.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/extensions/XInput2.h>
@@ -65,7 +71,11 @@ struct Watch {
   std::map<int, bool> absoluteAxes;
   bool failed = false;          // no connection can be had; not tried again
 
+  // Raw motion reaches every client, not only the one that holds the pointer (XInput 2.1 on).
+  bool ownMotion = false;
+
   core::PointerDevices devicesSeen;  // which kind of device moved the pointer last
+  core::RelativeMotion motion;       // the mouse's motion read so far, fractions carried
   bool dropRelative = false;         // as the last verdict said
   int quietChecks = 0;               // checks without a question since the last one
 } watch;
@@ -102,6 +112,7 @@ bool Connect(Display* sdlDisplay) {
     return false;
   }
   watch.x->flush(display);
+  watch.ownMotion = major > 2 || minor >= 1;
   watch.display = display;
   watch.failed = false;
   return true;
@@ -126,9 +137,9 @@ bool AbsoluteAxes(int device) {
 }
 
 // Reads the events the server sent before it took up request `before`, keeping the last raw
-// motion. Xlib may have read later ones along with the answer to that request; an event's
-// serial is the last request the server had taken up when it sent the event, so those wait
-// for the next check.
+// motion and adding every one to the mouse's motion. Xlib may have read later ones along with
+// the answer to that request; an event's serial is the last request the server had taken up
+// when it sent the event, so those wait for the next check.
 bool ReadRawMotion(RawMotion& last, unsigned long before) {
   bool any = false;
   while (watch.x->eventsQueued(watch.display, QueuedAlready) > 0) {
@@ -156,6 +167,10 @@ bool ReadRawMotion(RawMotion& last, unsigned long before) {
         ++value;
       }
       if (motion.values.has[0] || motion.values.has[1]) {
+        // Each event by its own device's axes: the master pointer's change with the device
+        // that moved it last.
+        motion.values.absoluteAxes = AbsoluteAxes(motion.source);
+        watch.motion.Add(motion.values);
         last = motion;
         any = true;
       }
@@ -176,6 +191,7 @@ PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
                      watch.x->eventsQueued(watch.display, QueuedAfterReading) == 0;
   if (quiet && ++watch.quietChecks < kQuietChecksPerQuestion) {
     report.dropRelative = watch.dropRelative;
+    report.ownMotion = watch.ownMotion;
     return report;
   }
   watch.quietChecks = 0;
@@ -199,15 +215,13 @@ PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
                              &screenY, &windowX, &windowY, &buttons)) {
     watch.devicesSeen.Forget();
     watch.dropRelative = false;
+    watch.motion.Reset();
     return report;
   }
   core::PointerDevices::Check check;
   RawMotion last;
   check.rawMotion = ReadRawMotion(last, query);
-  if (check.rawMotion) {
-    check.raw = last.values;
-    check.raw.absoluteAxes = AbsoluteAxes(last.source);
-  }
+  if (check.rawMotion) check.raw = last.values;
   check.windowEvent = windowEvent;
   check.screenX = screenX;
   check.screenY = screenY;
@@ -217,6 +231,10 @@ PointerReport CheckX11Pointer(SDL_Window* window, bool windowEvent) {
   const core::PointerDevices::Verdict verdict = watch.devicesSeen.Judge(check);
   report.place = verdict.place;
   report.dropRelative = watch.dropRelative = verdict.dropRelative;
+  // Positions on axes that claim to be relative are told only now: they move nothing.
+  if (verdict.place || verdict.dropRelative) watch.motion.Reset();
+  report.ownMotion = watch.ownMotion;
+  watch.motion.Take(report.dx, report.dy);
   report.windowX = windowX;
   report.windowY = windowY;
   return report;
@@ -226,17 +244,20 @@ void WatchX11Pointer(bool on) {
   watch.devicesSeen.Forget();
   watch.dropRelative = false;
   watch.quietChecks = 0;
+  watch.motion.Reset();
   if (watch.display == nullptr) return;
   if (on) {
     // Raw motion from before is no longer of interest.
     RawMotion ignored;
     ReadRawMotion(ignored, watch.x->nextRequest(watch.display));
+    watch.motion.Reset();
     return;
   }
   // Unwatched, the connection would gather every motion the player makes elsewhere (in the
   // server, for it is not read): it closes, and the next check opens another.
   watch.x->closeDisplay(watch.display);
   watch.display = nullptr;
+  watch.ownMotion = false;
   watch.absoluteAxes.clear();
 }
 

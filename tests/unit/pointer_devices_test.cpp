@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 namespace {
 
 using core::PointerDevices;
@@ -103,6 +106,138 @@ TEST(PointerDevices, DropsRelativeMotionWhileADeviceThatReportsPositionsMovedLas
   devices.Judge(WithRaw(At(500, 500), true, 1, 1));
   devices.Forget();
   EXPECT_FALSE(devices.Judge(At(500, 500)).dropRelative);
+}
+
+// Steps of a mouse's raw motion: `count` events of (x, y) on the axes marked, or, with
+// `take`, the whole units expected since the step before.
+struct MotionStep {
+  int count = 1;
+  double x = 0.0;
+  double y = 0.0;
+  bool hasX = true;
+  bool hasY = true;
+  bool absoluteAxes = false;
+  bool take = false;
+  long long dx = 0;
+  long long dy = 0;
+};
+
+MotionStep Moves(int count, double x, double y) { return {count, x, y}; }
+MotionStep AlongX(int count, double x, double y) {
+  MotionStep step = Moves(count, x, y);
+  step.hasY = false;
+  return step;
+}
+MotionStep Positions(double x, double y) {
+  MotionStep step = Moves(1, x, y);
+  step.absoluteAxes = true;
+  return step;
+}
+MotionStep Take(long long dx, long long dy) {
+  MotionStep step;
+  step.take = true;
+  step.dx = dx;
+  step.dy = dy;
+  return step;
+}
+
+TEST(RelativeMotion, CarriesFractionsToTheNextEvent) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    std::vector<MotionStep> steps;
+  };
+  const Case cases[] = {
+      {"100 moves of 0.5 go 50 (SDL 2 made 0 of them)", {Moves(100, 0.5, 0), Take(50, 0)}},
+      {"40 moves of 0.75 go 30", {Moves(40, 0, 0.75), Take(0, 30)}},
+      {"20 moves of 1.5 go 30 (SDL 2 made 20 of them)", {Moves(20, 1.5, -1.5), Take(30, -30)}},
+      {"whole moves go one to one", {Moves(3, 7, -4), Take(21, -12), Moves(1, -1, 1), Take(-1, 1)}},
+      {"a fraction waits for the next frame's",
+       {Moves(1, 0.5, 0.5), Take(0, 0), Moves(1, 0.5, 0.5), Take(1, 1), Take(0, 0)}},
+      {"a 1600-dpi mouse moved slowly (0.625 a count)", {Moves(8, 0.625, -0.625), Take(5, -5)}},
+      {"a sign change takes back from what is carried",
+       {Moves(1, 0.7, -0.7), Moves(1, -0.5, 0.5), Take(0, 0), Moves(1, 0.8, -0.8), Take(1, -1)}},
+      {"towards zero either way, the rest carried",
+       {Moves(1, -0.6, 0.6), Take(0, 0), Moves(1, -0.6, 0.6), Take(-1, 1), Moves(1, -0.8, 0.8),
+        Take(-1, 1)}},
+      {"a hand's tremor back and forth goes nowhere",
+       {Moves(500, 0.5, 0.25), Moves(500, -0.5, -0.25), Take(0, 0)}},
+      {"ten moves of 0.1 make a whole unit", {Moves(10, 0.1, -0.1), Take(1, -1)}},
+      {"thousands of tiny moves in one frame",
+       {Moves(5000, 0.001, 0.0002), Take(5, 1), Moves(10000, -0.0001, 0), Take(-1, 0)}},
+      {"an axis the event does not carry does not move",
+       {AlongX(4, 0.5, kNaN), AlongX(2, 0.5, 1e300), Take(3, 0)}},
+      {"positions place the pointer: nothing of them, nor of the fraction before, moves it",
+       {Moves(1, 0.5, 0.75), Positions(20480, 12136), Moves(1, 0.5, 0.75), Take(0, 0),
+        Moves(1, 0.5, 0.25), Take(1, 1)}},
+      {"a mouse after positions moves by its own motion, not by the difference of samples",
+       {Positions(30000, 30000), Positions(30010, 30010), Moves(2, 3, 4), Take(6, 8)}},
+      {"values that are not numbers drop their event whole",
+       {Moves(1, kNaN, 1), Moves(1, 1, kNaN), Moves(1, 2, 3), Take(2, 3)}},
+      {"infinite values drop their event whole",
+       {Moves(1, kInfinity, 1), Moves(1, 1, -kInfinity), Take(0, 0)}},
+      {"absurdly large values drop their event whole, the fraction carried stays",
+       {Moves(1, 0.5, 0.5), Moves(1, 1e7, 1), Moves(1, -1, -65537), Moves(1, 0.5, 0.5),
+        Take(1, 1)}},
+      {"the largest move a device can make still counts",
+       {Moves(1, 65536, -65536), Take(65536, -65536)}},
+      {"no amount of motion overflows",
+       {Moves(30000, 65536, -65536), Take(1'000'000'000, -1'000'000'000)}},
+  };
+  for (const Case& c : cases) {
+    core::RelativeMotion motion;
+    int stepNumber = 0;
+    for (const MotionStep& step : c.steps) {
+      ++stepNumber;
+      if (step.take) {
+        long long dx = -12345;
+        long long dy = -12345;
+        motion.Take(dx, dy);
+        EXPECT_EQ(dx, step.dx) << c.what << ", step " << stepNumber;
+        EXPECT_EQ(dy, step.dy) << c.what << ", step " << stepNumber;
+        continue;
+      }
+      PointerDevices::RawMotion raw;
+      raw.absoluteAxes = step.absoluteAxes;
+      raw.has[0] = step.hasX;
+      raw.has[1] = step.hasY;
+      raw.value[0] = step.x;
+      raw.value[1] = step.y;
+      for (int i = 0; i < step.count; ++i) motion.Add(raw);
+    }
+  }
+}
+
+TEST(RelativeMotion, SaysWhichEventsItTookAsMotion) {
+  core::RelativeMotion motion;
+  PointerDevices::RawMotion raw;
+  raw.has[0] = raw.has[1] = true;
+  raw.value[0] = 0.5;
+  EXPECT_TRUE(motion.Add(raw));
+  raw.value[1] = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(motion.Add(raw));
+  raw.value[1] = 0.0;
+  raw.absoluteAxes = true;
+  EXPECT_FALSE(motion.Add(raw));
+}
+
+TEST(RelativeMotion, ResetDropsWhatIsCarried) {
+  core::RelativeMotion motion;
+  PointerDevices::RawMotion raw;
+  raw.has[0] = raw.has[1] = true;
+  raw.value[0] = 0.9;
+  raw.value[1] = -0.9;
+  motion.Add(raw);
+  motion.Reset();
+  raw.value[0] = 0.5;
+  raw.value[1] = -0.5;
+  motion.Add(raw);
+  long long dx = 0;
+  long long dy = 0;
+  motion.Take(dx, dy);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 0);
 }
 
 }  // namespace
