@@ -385,16 +385,27 @@ void WatchTablets(Seat& seat) {
   zwp_tablet_seat_v2_add_listener(seat.tablets, &kTabletSeatListener, &seat);
 }
 
+// Lets go of a seat's pointer. From version 3 on the compositor keeps a pointer until it is
+// released; destroying only our side would leave it there for the connection's life.
+void DropPointer(Seat& seat) {
+  if (seat.pointer == nullptr) return;
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(seat.pointer)) >=
+      WL_POINTER_RELEASE_SINCE_VERSION)
+    wl_pointer_release(seat.pointer);
+  else
+    wl_pointer_destroy(seat.pointer);
+  seat.pointer = nullptr;
+  seat.pointerFocus = nullptr;
+}
+
 void OnCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
   auto* entry = static_cast<Seat*>(data);
   const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
   if (pointer && entry->pointer == nullptr) {
     entry->pointer = wl_seat_get_pointer(seat);
     wl_pointer_add_listener(entry->pointer, &kPointerListener, entry);
-  } else if (!pointer && entry->pointer != nullptr) {
-    wl_pointer_destroy(entry->pointer);
-    entry->pointer = nullptr;
-    entry->pointerFocus = nullptr;
+  } else if (!pointer) {
+    DropPointer(*entry);
   }
 }
 
@@ -407,13 +418,7 @@ void DropSeat(Seat& seat) {
   for (auto& tool : seat.tools) zwp_tablet_tool_v2_destroy(tool->tool);
   for (auto* tablet : seat.tabletDevices) zwp_tablet_v2_destroy(tablet);
   if (seat.tablets != nullptr) zwp_tablet_seat_v2_destroy(seat.tablets);
-  if (seat.pointer != nullptr) {
-    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(seat.pointer)) >=
-        WL_POINTER_RELEASE_SINCE_VERSION)
-      wl_pointer_release(seat.pointer);
-    else
-      wl_pointer_destroy(seat.pointer);
-  }
+  DropPointer(seat);
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(seat.seat)) >= WL_SEAT_RELEASE_SINCE_VERSION)
     wl_seat_release(seat.seat);
   else

@@ -29,6 +29,8 @@ struct FakeCompositor::Impl {
   uint64_t finished = 0;
 
   wl_global* seatGlobal = nullptr;
+  std::vector<wl_resource*> seats;
+  int pointersMade = 0;
   uint32_t serial = 0;
   // The live objects, by kind, in the order they were made.
   std::vector<wl_resource*> surfaces, pointers, tabletSeats, tablets, tools, pads, groups, rings,
@@ -55,6 +57,7 @@ struct FakeCompositor::Impl {
 
   void Forget(wl_resource* resource) {
     if (auto* list = ListOf(resource)) list->erase(std::find(list->begin(), list->end(), resource));
+    seats.erase(std::remove(seats.begin(), seats.end(), resource), seats.end());
     if (pointerFocus == resource) pointerFocus = nullptr;
     if (toolFocus == resource) toolFocus = nullptr;
   }
@@ -134,8 +137,9 @@ const struct wl_pointer_interface kPointerRequests = {SetCursor, Destroy};
 
 void GetPointer(wl_client* client, wl_resource* seat, uint32_t id) {
   Impl* impl = Of(seat);
-  Make(impl, client, &wl_pointer_interface, wl_resource_get_version(seat), id, &kPointerRequests,
-       &impl->pointers);
+  if (Make(impl, client, &wl_pointer_interface, wl_resource_get_version(seat), id,
+           &kPointerRequests, &impl->pointers) != nullptr)
+    ++impl->pointersMade;
 }
 
 void GetNothing(wl_client* client, wl_resource* seat, uint32_t) {
@@ -146,9 +150,11 @@ void GetNothing(wl_client* client, wl_resource* seat, uint32_t) {
 const struct wl_seat_interface kSeatRequests = {GetPointer, GetNothing, GetNothing, Destroy};
 
 void BindSeat(wl_client* client, void* data, uint32_t version, uint32_t id) {
-  wl_resource* seat = Make(static_cast<Impl*>(data), client, &wl_seat_interface,
-                           static_cast<int>(version), id, &kSeatRequests, nullptr);
+  auto* impl = static_cast<Impl*>(data);
+  wl_resource* seat = Make(impl, client, &wl_seat_interface, static_cast<int>(version), id,
+                           &kSeatRequests, nullptr);
   if (seat == nullptr) return;
+  impl->seats.push_back(seat);
   wl_seat_send_capabilities(seat, WL_SEAT_CAPABILITY_POINTER);
   if (version >= WL_SEAT_NAME_SINCE_VERSION) wl_seat_send_name(seat, "seat0");
 }
@@ -348,11 +354,20 @@ void FakeCompositor::RemoveSeat() {
   });
 }
 
+void FakeCompositor::SetPointerCapability(bool present) {
+  Impl& impl = *impl_;
+  impl.Run([&impl, present] {
+    for (wl_resource* seat : impl.seats)
+      wl_seat_send_capabilities(seat, present ? WL_SEAT_CAPABILITY_POINTER : 0);
+  });
+}
+
 FakeCompositor::Live FakeCompositor::Objects() {
   Impl& impl = *impl_;
   Live live;
   impl.Run([&impl, &live] {
     live.pointers = static_cast<int>(impl.pointers.size());
+    live.pointersMade = impl.pointersMade;
     live.tabletSeats = static_cast<int>(impl.tabletSeats.size());
     live.tablets = static_cast<int>(impl.tablets.size());
     live.tools = static_cast<int>(impl.tools.size());

@@ -30,10 +30,13 @@ class FakeCompositor {
   void ToolRemoved();
   // The seat's global goes away.
   void RemoveSeat();
+  // The seat says whether it has a pointer (the only mouse unplugged and plugged in again).
+  void SetPointerCapability(bool present);
 
   // The objects of each kind that clients still hold.
   struct Live {
     int pointers = 0;
+    int pointersMade = 0;  // ever, by any client
     int tabletSeats = 0;
     int tablets = 0;
     int tools = 0;

@@ -193,6 +193,29 @@ TEST_F(WaylandSeats, ASeatThatGoesAwayTakesItsPointerAndTools) {
   EXPECT_EQ(wl_display_get_error(display_), 0);
 }
 
+TEST_F(WaylandSeats, APointerTheSeatLosesIsReleasedEveryTime) {
+  StartWatch();
+  Settle();
+  for (int round = 0; round < 100; ++round) {
+    server_->SetPointerCapability(false);
+    Take();
+    Settle();
+    ASSERT_EQ(server_->Objects().pointers, 0) << "round " << round << ": the pointer lives on";
+    server_->SetPointerCapability(true);
+    Take();
+    Settle();
+    ASSERT_EQ(server_->Objects().pointers, 1) << "round " << round;
+  }
+  EXPECT_EQ(server_->Objects().pointersMade, 101);
+  // The pointer of the last round is heard as the first was.
+  server_->PointerEnter(0, 1, 1);
+  server_->PointerMotion(4, 5);
+  const seats::Report report = Take();
+  EXPECT_TRUE(report.moved);
+  EXPECT_DOUBLE_EQ(report.x, 4);
+  EXPECT_EQ(wl_display_get_error(display_), 0);
+}
+
 TEST_F(WaylandSeats, NothingIsToldWithoutAWatch) {
   server_->PointerEnter(0, 1, 1);
   server_->PointerMotion(2, 3);
