@@ -30,9 +30,10 @@ bool StartVideo();
 // Stops what StartVideo started; a later StartVideo starts it again.
 void StopVideo();
 
-// Installs the process's Xlib error handler once, before SDL opens an X display: an error on a
-// window that is already gone is reported and the program goes on; any other error keeps
-// Xlib's default (the program ends).
+// Installs the process's Xlib error handler once, before SDL opens an X display (it asks the
+// server at DISPLAY for XInput's codes): an error on a window or an input device that is
+// already gone is reported and the program goes on; any other error keeps Xlib's default (the
+// program ends).
 void InstallXErrorHandler();
 
 // True when SDL's video could not start although the desktop's display server answers (SDL 3
