@@ -254,7 +254,8 @@ TEST_F(WaylandSeats, OutputsAreSeenAsTheyChange) {
 
   // A handheld's portrait panel, turned a quarter to show landscape.
   server_->AddOutput(1200, 1920, 2, true);
-  outputs = OutputsOnceThey([](const auto& now) { return now.size() == 2 && now[1].pixelWidth > 0; });
+  outputs = OutputsOnceThey(
+      [](const auto& now) { return now.size() == 2 && now[1].pixelWidth > 0; });
   ASSERT_EQ(outputs.size(), 2u);
   EXPECT_TRUE(outputs[1].turned);
   EXPECT_EQ(outputs[1].logicalWidth, 960);

@@ -96,7 +96,8 @@ TEST_F(XErrors, AnInputDeviceAlreadyGoneIsReportedAndTheProgramGoesOn) {
         std::fprintf(stderr, "still running, %s\n", empty ? "no answer" : "an answer");
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0), "input device 250, which is gone(.|\n)*still running, no answer");
+      ::testing::ExitedWithCode(0),
+      "input device 250, which is gone(.|\n)*still running, no answer");
 }
 
 TEST_F(XErrors, WithoutTheHandlerAGoneInputDeviceEndsTheProgram) {
