@@ -83,20 +83,30 @@ void RelativeMotion::Take(long long& dx, long long& dy) {
 
 void RelativeMotion::Reset() { sum_[0] = sum_[1] = 0.0; }
 
+double OutputScale(const OutputSize& output) {
+  if (output.pixelWidth <= 0 || output.pixelHeight <= 0 || output.logicalWidth <= 0 ||
+      output.logicalHeight <= 0)
+    return 0.0;
+  const int shownWidth = output.turned ? output.pixelHeight : output.pixelWidth;
+  return static_cast<double>(shownWidth) / output.logicalWidth;
+}
+
 double WindowUnitsPerSurfaceUnit(int width, int height, int pixelWidth, int pixelHeight,
+                                 int displayWidth, int displayHeight,
                                  const std::vector<OutputSize>& outputs) {
-  const OutputSize* covered = nullptr;
-  int known = 0;
+  if (width <= 0 || height <= 0 || pixelWidth != width || pixelHeight != height) return 1.0;
+  double scale = 0.0;
   for (const OutputSize& output : outputs) {
-    if (output.logicalWidth <= 0 || output.logicalHeight <= 0) continue;
-    ++known;
-    if (output.logicalWidth == width && output.logicalHeight == height) return 1.0;
-    if (output.pixelWidth == pixelWidth && output.pixelHeight == pixelHeight) covered = &output;
+    const double outputScale = OutputScale(output);
+    if (outputScale <= 0.0) continue;
+    const int shownWidth = output.turned ? output.pixelHeight : output.pixelWidth;
+    const int shownHeight = output.turned ? output.pixelWidth : output.pixelHeight;
+    if (shownWidth != displayWidth || shownHeight != displayHeight) continue;
+    // Two outputs of the display's size at different scales: which one it is stays unknown.
+    if (scale > 0.0 && std::abs(scale - outputScale) > 1e-9) return 1.0;
+    scale = outputScale;
   }
-  if (covered == nullptr && known == 1 && outputs.size() == 1) covered = &outputs.front();
-  if (covered == nullptr) return 1.0;
-  const double units = static_cast<double>(width) / covered->logicalWidth;
-  return units >= 0.25 && units <= 8.0 ? units : 1.0;
+  return std::isfinite(scale) && scale >= 0.25 && scale <= 8.0 ? scale : 1.0;
 }
 
 }  // namespace core

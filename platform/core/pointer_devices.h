@@ -76,22 +76,31 @@ class RelativeMotion {
   double sum_[2] = {0.0, 0.0};
 };
 
-// An output of a Wayland compositor: its size in real pixels (its current mode) and in logical
-// ones (its real size over its scale).
+// An output of a Wayland compositor: its current mode in real pixels, as the panel counts them
+// (a panel turned a quarter, as many handhelds' portrait panels are, reports its mode unturned),
+// whether it is shown turned a quarter, and its size in logical pixels as shown (turned).
 struct OutputSize {
   int pixelWidth = 0;
   int pixelHeight = 0;
   int logicalWidth = 0;
   int logicalHeight = 0;
+  bool turned = false;
 };
 
-// A Wayland compositor reports the pointer's place in the surface's units, the logical pixels
-// of the output; SDL counts the window in those units (SDL 2) or in the output's real pixels
-// (SDL 3, which scales to the display). Window units per surface unit, for a full-screen window
-// of the given size in window units and in pixels: 1 where an output's logical size is the
-// window's, else the window's size over the logical size of the output with the window's pixels
-// (the only output where there is one), 1 where none is known or the ratio makes no sense.
+// Real pixels per logical pixel of the output, as shown; 0 where its sizes are not known.
+double OutputScale(const OutputSize& output);
+
+// A Wayland compositor reports the pointer's place in the units of the window's surface (its
+// logical pixels). SDL counts the window in those units too wherever it keeps the window's
+// pixels apart (SDL 2 with high-DPI windows, SDL 3 without scaling to the display): 1 then.
+// Where the window's size in pixels is its size (SDL 3 scaling to the display counts windows and
+// displays in real pixels; or a scale of 1) a unit is a real pixel, and the surface's scale is
+// the scale of the output SDL puts the window on: the output whose real size, as shown, is the
+// size of SDL's display of the window (`displayWidth` x `displayHeight`), when all such outputs
+// have the same scale. 1 where none has it, or the ratio makes no sense. Neither the window's
+// size nor whether it fills its output counts.
 double WindowUnitsPerSurfaceUnit(int width, int height, int pixelWidth, int pixelHeight,
+                                 int displayWidth, int displayHeight,
                                  const std::vector<OutputSize>& outputs);
 
 }  // namespace core

@@ -30,9 +30,10 @@ bool StartVideo();
 // Stops what StartVideo started; a later StartVideo starts it again.
 void StopVideo();
 
-// Installs the process's Xlib error handler once, before SDL opens an X display: an error on a
-// window that is already gone is reported and the program goes on; any other error keeps
-// Xlib's default (the program ends).
+// Installs the process's Xlib error handler once, before SDL opens an X display (it asks the
+// server at DISPLAY for XInput's codes): an error on a window or an input device that is
+// already gone is reported and the program goes on; any other error keeps Xlib's default (the
+// program ends).
 void InstallXErrorHandler();
 
 // True when SDL's video could not start although the desktop's display server answers (SDL 3
@@ -118,6 +119,12 @@ void CloseWaylandPointer();
 
 // The renderer lost its textures; the next presentation makes them again.
 void OnRenderDeviceReset();
+
+// Whether a window manager runs on the X server of an X11 window: one holds the screen's
+// manager selection (WM_S0 for screen 0), or names a window of its own as it should
+// (_NET_SUPPORTING_WM_CHECK on the root and on that window). False for windows of other video
+// drivers.
+bool X11WindowManagerRunning(SDL_Window* window);
 
 // True when the id names one of the program's desktop windows (OpenWindow).
 bool IsDesktopWindow(Uint32 windowId);

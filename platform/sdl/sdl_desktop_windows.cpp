@@ -40,6 +40,9 @@ bool CompositorOffersFifo() { return false; }
 
 void InstallXErrorHandler() {}
 
+// The Windows desktop minimizes the waiting window of a switch away, as a player expects.
+bool X11WindowManagerRunning(SDL_Window*) { return false; }
+
 PointerReport CheckX11Pointer(SDL_Window*, bool) { return {}; }
 void WatchX11Pointer(bool) {}
 void CloseX11Pointer() {}

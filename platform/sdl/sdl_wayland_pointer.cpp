@@ -16,7 +16,8 @@
 // jump of it, and the pointer keeps its place over a suspension.
 //
 // The compositor reports places in the surface's own units, which are scaled to the window's
-// (core::WindowUnitsPerSurfaceUnit) with the outputs' sizes asked when the watch began.
+// (core::WindowUnitsPerSurfaceUnit) by the window's sizes, SDL's display of the window and the
+// outputs as they are now (a scale or a turn changed while the game runs counts at once).
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -39,8 +40,11 @@ double WindowUnitsPerSurfaceUnit(SDL_Window* window) {
   int pixelHeight = 0;
   SDL_GetWindowSize(window, &width, &height);
   SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
-  return core::WindowUnitsPerSurfaceUnit(width, height, pixelWidth, pixelHeight,
-                                         sdl::wayland_seats::Outputs());
+  SDL_Rect display{};
+  const int index = SDL_GetWindowDisplayIndex(window);
+  if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) display = SDL_Rect{};
+  return core::WindowUnitsPerSurfaceUnit(width, height, pixelWidth, pixelHeight, display.w,
+                                         display.h, sdl::wayland_seats::Outputs());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // one more set with every watch.
 #include "platform/sdl/sdl_wayland_seats.h"
 
+#include <poll.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -49,26 +50,42 @@ struct Seat {
   std::vector<std::unique_ptr<Pad>> pads;
 };
 
-// An output as the query below sees it.
+// An output as our own connection sees it.
 struct Output {
+  uint32_t name = 0;  // its global
   wl_output* output = nullptr;
   zxdg_output_v1* logical = nullptr;
-  core::OutputSize size;
-  int scale = 1;  // wl_output's whole-number scale, for compositors without xdg-output
+  core::OutputSize size;  // its logical size only where xdg-output tells it
+  int scale = 1;          // wl_output's whole-number scale, for compositors without xdg-output
+};
+
+// The outputs, heard on a connection of our own to the compositor SDL is connected to: on SDL's,
+// the compositor would name our outputs in the events of SDL's surfaces, whose handlers take
+// every output for one of SDL's own. It stays open while the watch lasts, so that a scale, a
+// mode or a turn that changes, and an output that comes or goes, count when they happen.
+struct OutputWatch {
+  wl_display* display = nullptr;
+  wl_registry* registry = nullptr;
+  zxdg_output_manager_v1* manager = nullptr;
+  std::vector<std::unique_ptr<Output>> outputs;
 };
 
 struct State : sdl::WaylandQueue {
   zwp_tablet_manager_v2* tabletManager = nullptr;
   std::vector<std::unique_ptr<Seat>> seats;
-  std::vector<core::OutputSize> outputs;
+  OutputWatch outputWatch;
+  std::vector<core::OutputSize> outputs;  // as Outputs last told them
   wl_surface* surface = nullptr;
   sdl::wayland_seats::Report report;
 };
 
 State state;
 
-void OnOutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t,
-                      const char*, const char*, int32_t) {}
+void OnOutputGeometry(void* data, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                      const char*, const char*, int32_t transform) {
+  // The turns by a quarter and by three quarters, flipped or not.
+  static_cast<Output*>(data)->size.turned = (transform & WL_OUTPUT_TRANSFORM_90) != 0;
+}
 
 void OnOutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height,
                   int32_t) {
@@ -109,68 +126,108 @@ const zxdg_output_v1_listener kLogicalListener = {OnLogicalPosition, OnLogicalSi
                                                   OnLogicalDone, OnLogicalName,
                                                   OnLogicalDescription};
 
-struct OutputQuery {
-  std::vector<std::unique_ptr<Output>> outputs;
-  zxdg_output_manager_v1* manager = nullptr;
-};
+void WatchLogicalSize(OutputWatch& watch, Output& output) {
+  if (watch.manager == nullptr || output.logical != nullptr) return;
+  output.logical = zxdg_output_manager_v1_get_xdg_output(watch.manager, output.output);
+  zxdg_output_v1_add_listener(output.logical, &kLogicalListener, &output);
+}
 
-void OnQueryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                   uint32_t version) {
-  auto* query = static_cast<OutputQuery*>(data);
+void DropOutput(Output& output) {
+  if (output.logical != nullptr) zxdg_output_v1_destroy(output.logical);
+  wl_output_destroy(output.output);
+}
+
+void OnOutputGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                    uint32_t version) {
+  auto* watch = static_cast<OutputWatch*>(data);
   const std::string_view kind(interface);
   if (kind == wl_output_interface.name) {
     auto output = std::make_unique<Output>();
+    output->name = name;
     output->output = static_cast<wl_output*>(
         wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
     if (output->output == nullptr) return;
     wl_output_add_listener(output->output, &kOutputListener, output.get());
-    query->outputs.push_back(std::move(output));
-  } else if (kind == zxdg_output_manager_v1_interface.name && query->manager == nullptr) {
-    query->manager = static_cast<zxdg_output_manager_v1*>(
+    WatchLogicalSize(*watch, *output);
+    watch->outputs.push_back(std::move(output));
+  } else if (kind == zxdg_output_manager_v1_interface.name && watch->manager == nullptr) {
+    watch->manager = static_cast<zxdg_output_manager_v1*>(
         wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, 1));
+    for (auto& output : watch->outputs) WatchLogicalSize(*watch, *output);
   }
 }
 
-void OnQueryGlobalRemove(void*, wl_registry*, uint32_t) {}
+void OnOutputGlobalRemove(void* data, wl_registry*, uint32_t name) {
+  auto& outputs = static_cast<OutputWatch*>(data)->outputs;
+  auto it = std::find_if(outputs.begin(), outputs.end(),
+                         [name](const auto& output) { return output->name == name; });
+  if (it == outputs.end()) return;
+  DropOutput(**it);
+  outputs.erase(it);
+}
 
-const wl_registry_listener kQueryListener = {OnQueryGlobal, OnQueryGlobalRemove};
+const wl_registry_listener kOutputRegistryListener = {OnOutputGlobal, OnOutputGlobalRemove};
 
-// The outputs' sizes, asked on a connection of our own to the compositor SDL is connected to:
-// on SDL's, the compositor would name our outputs in the events of SDL's surfaces, whose
-// handlers take every output for one of SDL's own.
-std::vector<core::OutputSize> QueryOutputs() {
+void CloseOutputs(OutputWatch& watch) {
+  if (watch.display == nullptr) return;
+  for (auto& output : watch.outputs) DropOutput(*output);
+  if (watch.manager != nullptr) zxdg_output_manager_v1_destroy(watch.manager);
+  wl_registry_destroy(watch.registry);
+  wl_display_disconnect(watch.display);
+  watch = OutputWatch{};
+}
+
+// The first round trip brings the outputs, the second their modes, scales and turns and, where
+// the compositor tells them, their logical sizes.
+void OpenOutputs(OutputWatch& watch) {
+  watch.display = wl_display_connect(nullptr);
+  if (watch.display == nullptr) return;
+  watch.registry = wl_display_get_registry(watch.display);
+  wl_registry_add_listener(watch.registry, &kOutputRegistryListener, &watch);
+  for (int trip = 0; trip < 2; ++trip) {
+    if (wl_display_roundtrip(watch.display) < 0) {
+      CloseOutputs(watch);
+      return;
+    }
+  }
+}
+
+// Runs our output handlers for whatever the compositor has sent since, without waiting for
+// anything. A broken connection closes; the outputs are then as they were last seen.
+void ReadOutputs(OutputWatch& watch) {
+  if (watch.display == nullptr) return;
+  while (wl_display_prepare_read(watch.display) != 0) {
+    if (wl_display_dispatch_pending(watch.display) < 0) {
+      CloseOutputs(watch);
+      return;
+    }
+  }
+  wl_display_flush(watch.display);
+  pollfd ready{wl_display_get_fd(watch.display), POLLIN, 0};
+  if (poll(&ready, 1, 0) > 0) {
+    if (wl_display_read_events(watch.display) < 0) {
+      CloseOutputs(watch);
+      return;
+    }
+  } else {
+    wl_display_cancel_read(watch.display);
+  }
+  if (wl_display_dispatch_pending(watch.display) < 0) CloseOutputs(watch);
+}
+
+// The outputs' sizes as the core counts them.
+std::vector<core::OutputSize> OutputSizes(const OutputWatch& watch) {
   std::vector<core::OutputSize> sizes;
-  wl_display* display = wl_display_connect(nullptr);
-  if (display == nullptr) return sizes;
-  OutputQuery query;
-  wl_registry* registry = wl_display_get_registry(display);
-  wl_registry_add_listener(registry, &kQueryListener, &query);
-  if (wl_display_roundtrip(display) >= 0) {
-    if (query.manager != nullptr) {
-      for (auto& output : query.outputs) {
-        output->logical = zxdg_output_manager_v1_get_xdg_output(query.manager, output->output);
-        zxdg_output_v1_add_listener(output->logical, &kLogicalListener, output.get());
-      }
+  for (const auto& output : watch.outputs) {
+    core::OutputSize size = output->size;
+    if (size.logicalWidth <= 0 || size.logicalHeight <= 0) {
+      const int shownWidth = size.turned ? size.pixelHeight : size.pixelWidth;
+      const int shownHeight = size.turned ? size.pixelWidth : size.pixelHeight;
+      size.logicalWidth = shownWidth / output->scale;
+      size.logicalHeight = shownHeight / output->scale;
     }
-    // The outputs' modes, and their logical sizes where the compositor tells them.
-    if (wl_display_roundtrip(display) >= 0) {
-      for (const auto& output : query.outputs) {
-        core::OutputSize size = output->size;
-        if (size.logicalWidth <= 0 || size.logicalHeight <= 0) {
-          size.logicalWidth = size.pixelWidth / output->scale;
-          size.logicalHeight = size.pixelHeight / output->scale;
-        }
-        sizes.push_back(size);
-      }
-    }
+    sizes.push_back(size);
   }
-  for (auto& output : query.outputs) {
-    if (output->logical != nullptr) zxdg_output_v1_destroy(output->logical);
-    wl_output_destroy(output->output);
-  }
-  if (query.manager != nullptr) zxdg_output_manager_v1_destroy(query.manager);
-  wl_registry_destroy(registry);
-  wl_display_disconnect(display);
   return sizes;
 }
 
@@ -385,16 +442,27 @@ void WatchTablets(Seat& seat) {
   zwp_tablet_seat_v2_add_listener(seat.tablets, &kTabletSeatListener, &seat);
 }
 
+// Lets go of a seat's pointer. From version 3 on the compositor keeps a pointer until it is
+// released; destroying only our side would leave it there for the connection's life.
+void DropPointer(Seat& seat) {
+  if (seat.pointer == nullptr) return;
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(seat.pointer)) >=
+      WL_POINTER_RELEASE_SINCE_VERSION)
+    wl_pointer_release(seat.pointer);
+  else
+    wl_pointer_destroy(seat.pointer);
+  seat.pointer = nullptr;
+  seat.pointerFocus = nullptr;
+}
+
 void OnCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
   auto* entry = static_cast<Seat*>(data);
   const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
   if (pointer && entry->pointer == nullptr) {
     entry->pointer = wl_seat_get_pointer(seat);
     wl_pointer_add_listener(entry->pointer, &kPointerListener, entry);
-  } else if (!pointer && entry->pointer != nullptr) {
-    wl_pointer_destroy(entry->pointer);
-    entry->pointer = nullptr;
-    entry->pointerFocus = nullptr;
+  } else if (!pointer) {
+    DropPointer(*entry);
   }
 }
 
@@ -407,13 +475,7 @@ void DropSeat(Seat& seat) {
   for (auto& tool : seat.tools) zwp_tablet_tool_v2_destroy(tool->tool);
   for (auto* tablet : seat.tabletDevices) zwp_tablet_v2_destroy(tablet);
   if (seat.tablets != nullptr) zwp_tablet_seat_v2_destroy(seat.tablets);
-  if (seat.pointer != nullptr) {
-    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(seat.pointer)) >=
-        WL_POINTER_RELEASE_SINCE_VERSION)
-      wl_pointer_release(seat.pointer);
-    else
-      wl_pointer_destroy(seat.pointer);
-  }
+  DropPointer(seat);
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(seat.seat)) >= WL_SEAT_RELEASE_SINCE_VERSION)
     wl_seat_release(seat.seat);
   else
@@ -459,6 +521,7 @@ void Stop() {
   for (auto& seat : state.seats) DropSeat(*seat);
   state.seats.clear();
   if (state.tabletManager != nullptr) zwp_tablet_manager_v2_destroy(state.tabletManager);
+  CloseOutputs(state.outputWatch);
   // Unread events of our objects go with the queue.
   sdl::CloseWaylandQueue(state);
   state = State{};
@@ -481,7 +544,7 @@ bool Watch(wl_display* display) {
     state.surface = surface;
     return false;
   }
-  state.outputs = QueryOutputs();
+  OpenOutputs(state.outputWatch);
   // The pointers asked for in the last answers are on their way now, not at SDL's next flush.
   wl_display_flush(display);
   return true;
@@ -490,6 +553,7 @@ bool Watch(wl_display* display) {
 void SetSurface(wl_surface* surface) { state.surface = surface; }
 
 Report Take() {
+  ReadOutputs(state.outputWatch);
   if (state.queue == nullptr ||
       wl_display_dispatch_queue_pending(state.display, state.queue) < 0)
     return Report{};
@@ -500,6 +564,9 @@ Report Take() {
   return report;
 }
 
-const std::vector<core::OutputSize>& Outputs() { return state.outputs; }
+const std::vector<core::OutputSize>& Outputs() {
+  state.outputs = OutputSizes(state.outputWatch);
+  return state.outputs;
+}
 
 }  // namespace sdl::wayland_seats

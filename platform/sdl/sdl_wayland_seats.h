@@ -24,21 +24,22 @@ struct Report {
 };
 
 // Starts listening on the connection (anew when it is another than the last); false where our
-// queue cannot be made or the compositor does not answer. The compositor's outputs are asked
-// for at the same time, on a connection of our own (WAYLAND_DISPLAY).
+// queue cannot be made or the compositor does not answer. The compositor's outputs are heard
+// from then on, on a connection of our own (WAYLAND_DISPLAY).
 bool Watch(wl_display* display);
 
 // The surface whose reports count.
 void SetSurface(wl_surface* surface);
 
-// Runs our handlers for what has been read from the connection, and tells what came since the
-// last call. Nothing while not watching or once the connection is broken.
+// Runs our handlers for what has been read from the connection, and for what the compositor
+// sent about its outputs, and tells what came since the last call. Nothing while not watching
+// or once the connection is broken.
 Report Take();
 
 // Lets go of every object of ours and of our queue, with what it still held.
 void Stop();
 
-// The outputs as they were when the watch began.
+// The outputs as the last Take saw them; none while not watching.
 const std::vector<core::OutputSize>& Outputs();
 
 }  // namespace sdl::wayland_seats

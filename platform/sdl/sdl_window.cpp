@@ -1,5 +1,8 @@
 // Desktop windows: the window titled with the game's name that stands minimized in the task
-// bar during a suspension, and the wait until the player restores it.
+// bar during a suspension, and the wait until the player restores it. Where the window manager
+// leaves it on the screen instead (weston's, cage's and sway's for Xwayland never minimize), the
+// wait ends when the player activates it or clicks it, as on Wayland; only where no window
+// manager runs at all (nothing could ever choose the window) does the game come back by itself.
 #include <SDL.h>
 
 #include <chrono>
@@ -24,7 +27,8 @@ constexpr int kEventPollMs = 10;
 // With no window minimized there is nothing the player could restore: WaitWindowEvent takes
 // what arrives within this time instead of waiting for ever.
 constexpr int kShortWaitMs = 100;
-// How often a wait on Wayland looks whether the compositor is still there.
+// How often a wait looks whether the compositor (Wayland) or the window manager (X11) is still
+// there.
 constexpr int kConnectionCheckMs = 1000;
 
 struct DesktopWindow {
@@ -34,7 +38,8 @@ struct DesktopWindow {
   bool settled = false;    // the events of its first mapping have been read
   bool hidden = false;     // taken off the screen while the display is shown (window gone)
   // On Wayland a client never learns that its window was minimized, only that it is activated
-  // again: the window counts as minimized from its opening until it gains the focus.
+  // again, and some X window managers never minimize it: the window counts as minimized from
+  // its opening until it gains the focus.
   bool restoredByActivation = false;
 };
 
@@ -90,7 +95,8 @@ bool IsMinimized(const DesktopWindow& slot) {
 // taken for a restore later. A window manager that never minimizes it leaves it normal. The
 // minimize is asked for a second time only if the window was never minimized: one that was
 // minimized and is normal again has been restored by the player, who may switch back at once.
-void AwaitMinimized(DesktopWindow& slot) {
+// True when the window was minimized at some point.
+bool AwaitMinimized(DesktopWindow& slot) {
   const auto start = Clock::now();
   auto lastEvent = start;
   bool askedAgain = false;
@@ -99,7 +105,8 @@ void AwaitMinimized(DesktopWindow& slot) {
     const auto now = Clock::now();
     const bool minimized = IsMinimized(slot);
     wasMinimized = wasMinimized || minimized;
-    if ((minimized && now - lastEvent >= kSettleTime) || now - start >= kMinimizeLimit) return;
+    if ((minimized && now - lastEvent >= kSettleTime) || now - start >= kMinimizeLimit)
+      return wasMinimized;
     if (!minimized && !wasMinimized && !askedAgain && now - start >= kMinimizeRetry) {
       SDL_MinimizeWindow(slot.window);
       askedAgain = true;
@@ -135,6 +142,13 @@ Uint32 EventWindow(const SDL_Event& event) {
     case SDL_MOUSEWHEEL: return event.wheel.windowID;
     default: return 0;
   }
+}
+
+// On X11, whether a window manager runs, asked through any shown desktop window.
+bool AnyWindowManager() {
+  for (const auto& [number, slot] : windows)
+    if (!slot.hidden && slot.window != nullptr) return sdl::X11WindowManagerRunning(slot.window);
+  return false;
 }
 
 }  // namespace
@@ -226,11 +240,19 @@ int OpenWindow(int windowId, int x, int y, int width, int height, std::u16string
     slot.settled = true;
     return 1;
   }
+  bool wasMinimized = false;
   if (flags & kWindowMinimized) {
     SDL_MinimizeWindow(window);
-    AwaitMinimized(slot);
+    wasMinimized = AwaitMinimized(slot);
   }
   slot.minimized = IsMinimized(slot);
+  // A window manager that left the window as it was: only the player's choice of the window
+  // ends the wait. What it did while the window settled (weston activates every new window)
+  // is not that choice.
+  if ((flags & kWindowMinimized) && !wasMinimized && sdl::X11WindowManagerRunning(window)) {
+    slot.restoredByActivation = true;
+    slot.minimized = true;
+  }
   slot.settled = true;
   return 1;
 }
@@ -246,14 +268,20 @@ int WaitWindowEvent() {
     sdl::HandleEvent(event);
     return static_cast<int>(event.type);
   }
-  // On Wayland the wait wakes now and then to see whether the compositor is still there: with
-  // its connection broken SDL's wait never ends (it polls for events that cannot come).
-  const int timeoutMs = OnWayland() ? kConnectionCheckMs : -1;
+  // The wait wakes now and then to see whether the compositor is still there (on Wayland, with
+  // its connection broken SDL's wait never ends: it polls for events that cannot come) or the
+  // window manager (on X11: with none left, nothing can restore the window, and the game comes
+  // back as it does where none ran at all).
   for (;;) {
     if (sdl::WaylandConnectionLost()) return 0;
-    if (!SDL_WaitEventTimeout(&event, timeoutMs)) {
-      if (timeoutMs > 0) continue;  // the loop's start sees a broken connection
-      // The event queue is broken; do not spin on it.
+    if (!OnWayland() && !AnyWindowManager()) {
+      for (auto& [number, slot] : windows) slot.minimized = false;
+      return 0;
+    }
+    const auto start = Clock::now();
+    if (!SDL_WaitEventTimeout(&event, kConnectionCheckMs)) {
+      if (Clock::now() - start >= std::chrono::milliseconds(kConnectionCheckMs / 2)) continue;
+      // Nothing long before the time was up: the event queue is broken; do not spin on it.
       SDL_Delay(kShortWaitMs);
       return 0;
     }

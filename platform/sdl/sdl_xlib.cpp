@@ -21,7 +21,12 @@ const Calls* Load() {
            Find(library, "XDefaultRootWindow", calls.defaultRootWindow) &&
            Find(library, "XDisplayString", calls.displayString) &&
            Find(library, "XFlush", calls.flush) && Find(library, "XSync", calls.sync) &&
-           Find(library, "XSetErrorHandler", calls.setErrorHandler);
+           Find(library, "XSetErrorHandler", calls.setErrorHandler) &&
+           Find(library, "XInternAtom", calls.internAtom) &&
+           Find(library, "XGetSelectionOwner", calls.getSelectionOwner) &&
+           Find(library, "XGetWindowProperty", calls.getWindowProperty) &&
+           Find(library, "XFree", calls.free) &&
+           Find(library, "XDefaultScreen", calls.defaultScreen);
   }();
   return loaded ? &calls : nullptr;
 }

@@ -25,6 +25,12 @@ struct Calls {
   int (*flush)(Display*);
   int (*sync)(Display*, Bool);
   XErrorHandler (*setErrorHandler)(XErrorHandler);
+  Atom (*internAtom)(Display*, const char*, Bool);
+  Window (*getSelectionOwner)(Display*, Atom);
+  int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                           unsigned long*, unsigned long*, unsigned char**);
+  int (*free)(void*);
+  int (*defaultScreen)(Display*);
 };
 
 // Xlib's calls; null where the library or any of them is missing.

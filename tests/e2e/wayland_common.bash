@@ -75,13 +75,25 @@ launch_weston() {
   xdotool mousemove 0 0
   weston --backend=x11-backend.so --use-pixman --no-config --idle-time=0 \
     --width=$((width / WESTON_SCALE)) --height=$((height / WESTON_SCALE)) \
-    --scale="$WESTON_SCALE" --socket="$WESTON_SOCKET" >"$SCRATCH/weston.log" 2>&1 &
+    --scale="$WESTON_SCALE" --socket="$WESTON_SOCKET" ${WESTON_XWAYLAND:+--xwayland} \
+    >"$SCRATCH/weston.log" 2>&1 &
   WM_PID=$!
   await_compositor_socket weston
   # The desktop shell has drawn its background: clients mapped before it may be placed oddly.
   wait_until 20 "weston's desktop" desktop_drawn
   line_up_pointers
   note "weston ready on $DISPLAY (${width}x${height}, scale $WESTON_SCALE)"
+}
+
+# With WESTON_XWAYLAND set, weston also runs an X server for X clients, Xwayland, with its own
+# X window manager; its display (":N", which weston chooses) is kept in XWAYLAND_DISPLAY once
+# weston has said it. weston starts Xwayland itself at the first X client.
+await_xwayland_display() {
+  wait_until 20 "weston's X server for X clients" \
+    grep -q "xserver listening on display" "$SCRATCH/weston.log"
+  XWAYLAND_DISPLAY="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
+    "$SCRATCH/weston.log" | head -n1)"
+  [ -n "$XWAYLAND_DISPLAY" ] || fail "weston named no display for its X server"
 }
 
 # Starts Xvfb and GNOME's compositor, mutter, nested in it (no X server of its own, no shell), with

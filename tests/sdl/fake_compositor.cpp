@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -29,12 +30,23 @@ struct FakeCompositor::Impl {
   uint64_t finished = 0;
 
   wl_global* seatGlobal = nullptr;
+  std::vector<wl_resource*> seats;
+  int pointersMade = 0;
   uint32_t serial = 0;
   // The live objects, by kind, in the order they were made.
   std::vector<wl_resource*> surfaces, pointers, tabletSeats, tablets, tools, pads, groups, rings,
       strips;
   wl_resource* pointerFocus = nullptr;
   wl_resource* toolFocus = nullptr;
+
+  struct Output {
+    Impl* impl = nullptr;
+    wl_global* global = nullptr;  // null once removed
+    int width = 0, height = 0, scale = 1;
+    bool turned = false;
+    std::vector<wl_resource*> bound;
+  };
+  std::vector<std::unique_ptr<Output>> outputs;
 
   // Runs `command` on the server's thread, then flushes every client, and waits for both.
   void Run(std::function<void()> command) {
@@ -55,6 +67,10 @@ struct FakeCompositor::Impl {
 
   void Forget(wl_resource* resource) {
     if (auto* list = ListOf(resource)) list->erase(std::find(list->begin(), list->end(), resource));
+    seats.erase(std::remove(seats.begin(), seats.end(), resource), seats.end());
+    for (auto& output : outputs)
+      output->bound.erase(std::remove(output->bound.begin(), output->bound.end(), resource),
+                          output->bound.end());
     if (pointerFocus == resource) pointerFocus = nullptr;
     if (toolFocus == resource) toolFocus = nullptr;
   }
@@ -134,8 +150,9 @@ const struct wl_pointer_interface kPointerRequests = {SetCursor, Destroy};
 
 void GetPointer(wl_client* client, wl_resource* seat, uint32_t id) {
   Impl* impl = Of(seat);
-  Make(impl, client, &wl_pointer_interface, wl_resource_get_version(seat), id, &kPointerRequests,
-       &impl->pointers);
+  if (Make(impl, client, &wl_pointer_interface, wl_resource_get_version(seat), id,
+           &kPointerRequests, &impl->pointers) != nullptr)
+    ++impl->pointersMade;
 }
 
 void GetNothing(wl_client* client, wl_resource* seat, uint32_t) {
@@ -146,9 +163,11 @@ void GetNothing(wl_client* client, wl_resource* seat, uint32_t) {
 const struct wl_seat_interface kSeatRequests = {GetPointer, GetNothing, GetNothing, Destroy};
 
 void BindSeat(wl_client* client, void* data, uint32_t version, uint32_t id) {
-  wl_resource* seat = Make(static_cast<Impl*>(data), client, &wl_seat_interface,
-                           static_cast<int>(version), id, &kSeatRequests, nullptr);
+  auto* impl = static_cast<Impl*>(data);
+  wl_resource* seat = Make(impl, client, &wl_seat_interface, static_cast<int>(version), id,
+                           &kSeatRequests, nullptr);
   if (seat == nullptr) return;
+  impl->seats.push_back(seat);
   wl_seat_send_capabilities(seat, WL_SEAT_CAPABILITY_POINTER);
   if (version >= WL_SEAT_NAME_SINCE_VERSION) wl_seat_send_name(seat, "seat0");
 }
@@ -205,6 +224,30 @@ const struct zwp_tablet_manager_v2_interface kTabletManagerRequests = {GetTablet
 void BindTabletManager(wl_client* client, void* data, uint32_t version, uint32_t id) {
   Make(static_cast<Impl*>(data), client, &zwp_tablet_manager_v2_interface,
        static_cast<int>(version), id, &kTabletManagerRequests, nullptr);
+}
+
+// Outputs: their geometry (with the turn), mode, scale and done, at binding and at each change.
+const struct wl_output_interface kOutputRequests = {Destroy};
+
+void SendOutput(wl_resource* resource, const Impl::Output& output) {
+  wl_output_send_geometry(resource, 0, 0, 300, 200, WL_OUTPUT_SUBPIXEL_UNKNOWN, "Lumora",
+                          "Fake output",
+                          output.turned ? WL_OUTPUT_TRANSFORM_90 : WL_OUTPUT_TRANSFORM_NORMAL);
+  wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, output.width,
+                      output.height, 60000);
+  if (wl_resource_get_version(resource) >= WL_OUTPUT_SCALE_SINCE_VERSION)
+    wl_output_send_scale(resource, output.scale);
+  if (wl_resource_get_version(resource) >= WL_OUTPUT_DONE_SINCE_VERSION)
+    wl_output_send_done(resource);
+}
+
+void BindOutput(wl_client* client, void* data, uint32_t version, uint32_t id) {
+  auto* output = static_cast<Impl::Output*>(data);
+  wl_resource* resource = Make(output->impl, client, &wl_output_interface,
+                               static_cast<int>(version), id, &kOutputRequests, nullptr);
+  if (resource == nullptr) return;
+  output->bound.push_back(resource);
+  SendOutput(resource, *output);
 }
 
 int OnWake(int fd, uint32_t, void* data) {
@@ -348,11 +391,59 @@ void FakeCompositor::RemoveSeat() {
   });
 }
 
+void FakeCompositor::SetPointerCapability(bool present) {
+  Impl& impl = *impl_;
+  impl.Run([&impl, present] {
+    for (wl_resource* seat : impl.seats)
+      wl_seat_send_capabilities(seat, present ? WL_SEAT_CAPABILITY_POINTER : 0);
+  });
+}
+
+int FakeCompositor::AddOutput(int width, int height, int scale, bool turned) {
+  Impl& impl = *impl_;
+  int number = 0;
+  impl.Run([&impl, &number, width, height, scale, turned] {
+    auto output = std::make_unique<Impl::Output>();
+    output->impl = &impl;
+    output->width = width;
+    output->height = height;
+    output->scale = scale;
+    output->turned = turned;
+    output->global =
+        wl_global_create(impl.display, &wl_output_interface, 3, output.get(), BindOutput);
+    number = static_cast<int>(impl.outputs.size());
+    impl.outputs.push_back(std::move(output));
+  });
+  return number;
+}
+
+void FakeCompositor::ChangeOutput(int number, int width, int height, int scale, bool turned) {
+  Impl& impl = *impl_;
+  impl.Run([&impl, number, width, height, scale, turned] {
+    Impl::Output& output = *impl.outputs.at(static_cast<size_t>(number));
+    output.width = width;
+    output.height = height;
+    output.scale = scale;
+    output.turned = turned;
+    for (wl_resource* resource : output.bound) SendOutput(resource, output);
+  });
+}
+
+void FakeCompositor::RemoveOutput(int number) {
+  Impl& impl = *impl_;
+  impl.Run([&impl, number] {
+    Impl::Output& output = *impl.outputs.at(static_cast<size_t>(number));
+    if (output.global != nullptr) wl_global_destroy(output.global);
+    output.global = nullptr;
+  });
+}
+
 FakeCompositor::Live FakeCompositor::Objects() {
   Impl& impl = *impl_;
   Live live;
   impl.Run([&impl, &live] {
     live.pointers = static_cast<int>(impl.pointers.size());
+    live.pointersMade = impl.pointersMade;
     live.tabletSeats = static_cast<int>(impl.tabletSeats.size());
     live.tablets = static_cast<int>(impl.tablets.size());
     live.tools = static_cast<int>(impl.tools.size());

@@ -1,7 +1,7 @@
 // A Wayland compositor of the tests' own, on a thread of its own: one seat with a pointer, a
 // tablet manager that gives every tablet seat a tablet, a pen and a pad (with a group, a ring and
-// a strip), and surfaces that show nothing. The test drives its input and counts the objects the
-// client has not destroyed yet.
+// a strip), surfaces that show nothing, and the outputs the test adds (without xdg-output). The
+// test drives its input and outputs and counts the objects the client has not destroyed yet.
 #pragma once
 
 #include <functional>
@@ -30,10 +30,19 @@ class FakeCompositor {
   void ToolRemoved();
   // The seat's global goes away.
   void RemoveSeat();
+  // The seat says whether it has a pointer (the only mouse unplugged and plugged in again).
+  void SetPointerCapability(bool present);
+
+  // An output of the given mode (as the panel counts it), whole-number scale and turn (a
+  // quarter when `turned`); returns its number, from 0. Changing it tells every client at once.
+  int AddOutput(int width, int height, int scale, bool turned);
+  void ChangeOutput(int output, int width, int height, int scale, bool turned);
+  void RemoveOutput(int output);
 
   // The objects of each kind that clients still hold.
   struct Live {
     int pointers = 0;
+    int pointersMade = 0;  // ever, by any client
     int tabletSeats = 0;
     int tablets = 0;
     int tools = 0;

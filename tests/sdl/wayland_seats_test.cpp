@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include <filesystem>
@@ -60,6 +61,18 @@ class WaylandSeats : public testing::Test {
   seats::Report Take() {
     EXPECT_GE(wl_display_roundtrip(display_), 0);
     return seats::Take();
+  }
+
+  // Takes until the outputs are as `wanted` says (a new output's sizes come only after the
+  // watch bound it, in answer to that), for two seconds at most.
+  template <typename Wanted>
+  std::vector<core::OutputSize> OutputsOnceThey(Wanted wanted) {
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+      Take();
+      if (wanted(seats::Outputs())) break;
+      usleep(1000);
+    }
+    return seats::Outputs();
   }
 
   // Until the compositor has taken up every request made so far.
@@ -191,6 +204,74 @@ TEST_F(WaylandSeats, ASeatThatGoesAwayTakesItsPointerAndTools) {
   server_->PointerMotion(1, 2);
   EXPECT_FALSE(Take().moved);
   EXPECT_EQ(wl_display_get_error(display_), 0);
+}
+
+TEST_F(WaylandSeats, APointerTheSeatLosesIsReleasedEveryTime) {
+  StartWatch();
+  Settle();
+  for (int round = 0; round < 100; ++round) {
+    server_->SetPointerCapability(false);
+    Take();
+    Settle();
+    ASSERT_EQ(server_->Objects().pointers, 0) << "round " << round << ": the pointer lives on";
+    server_->SetPointerCapability(true);
+    Take();
+    Settle();
+    ASSERT_EQ(server_->Objects().pointers, 1) << "round " << round;
+  }
+  EXPECT_EQ(server_->Objects().pointersMade, 101);
+  // The pointer of the last round is heard as the first was.
+  server_->PointerEnter(0, 1, 1);
+  server_->PointerMotion(4, 5);
+  const seats::Report report = Take();
+  EXPECT_TRUE(report.moved);
+  EXPECT_DOUBLE_EQ(report.x, 4);
+  EXPECT_EQ(wl_display_get_error(display_), 0);
+}
+
+// The outputs are heard for as long as the watch lasts: a scale, a mode or a turn changed while
+// the game runs, and an output that comes or goes, count at the next Take, not at the next watch.
+TEST_F(WaylandSeats, OutputsAreSeenAsTheyChange) {
+  server_->AddOutput(1920, 1080, 1, false);
+  StartWatch();
+  Settle();
+  auto outputs = seats::Outputs();
+  ASSERT_EQ(outputs.size(), 1u);
+  EXPECT_EQ(outputs[0].pixelWidth, 1920);
+  EXPECT_EQ(outputs[0].logicalWidth, 1920);
+  EXPECT_DOUBLE_EQ(core::OutputScale(outputs[0]), 1.0);
+
+  server_->ChangeOutput(0, 1920, 1080, 2, false);
+  Take();
+  outputs = seats::Outputs();
+  ASSERT_EQ(outputs.size(), 1u);
+  EXPECT_EQ(outputs[0].logicalWidth, 960) << "the new scale, seen while the watch goes on";
+  EXPECT_EQ(outputs[0].logicalHeight, 540);
+  EXPECT_DOUBLE_EQ(core::OutputScale(outputs[0]), 2.0);
+  // SDL 3 counting the window in real pixels, kept out of full screen: the scale is the
+  // output's, whatever the window's size.
+  EXPECT_DOUBLE_EQ(core::WindowUnitsPerSurfaceUnit(800, 600, 800, 600, 1920, 1080, outputs), 2.0);
+
+  // A handheld's portrait panel, turned a quarter to show landscape.
+  server_->AddOutput(1200, 1920, 2, true);
+  outputs = OutputsOnceThey(
+      [](const auto& now) { return now.size() == 2 && now[1].pixelWidth > 0; });
+  ASSERT_EQ(outputs.size(), 2u);
+  EXPECT_TRUE(outputs[1].turned);
+  EXPECT_EQ(outputs[1].logicalWidth, 960);
+  EXPECT_EQ(outputs[1].logicalHeight, 600);
+  EXPECT_DOUBLE_EQ(core::WindowUnitsPerSurfaceUnit(1920, 1200, 1920, 1200, 1920, 1200, outputs),
+                   2.0);
+
+  server_->RemoveOutput(0);
+  Take();
+  outputs = seats::Outputs();
+  ASSERT_EQ(outputs.size(), 1u);
+  EXPECT_EQ(outputs[0].pixelWidth, 1200);
+  EXPECT_EQ(wl_display_get_error(display_), 0);
+
+  seats::Stop();
+  EXPECT_TRUE(seats::Outputs().empty());
 }
 
 TEST_F(WaylandSeats, NothingIsToldWithoutAWatch) {

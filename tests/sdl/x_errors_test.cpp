@@ -1,12 +1,14 @@
 // The program's Xlib error handler, against a real X server (run under xvfb-run): a request on a
-// window that is already gone is reported and the program goes on; any other error still goes
-// to the handler installed before, which by default is Xlib's own (it ends the program).
+// window or an input device that is already gone is reported and the program goes on; any other
+// error still goes to the handler installed before, which by default is Xlib's own (it ends the
+// program).
 // Each case runs in a fresh process (death tests re-run the program), since the handler is
 // installed once per process.
 // gtest first: Xlib defines macros (None, Bool) that clash with names of gtest's.
 #include <gtest/gtest.h>
 // clang-format off
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 // clang-format on
 
 #include <cstdio>
@@ -46,6 +48,15 @@ void FreeUnknownPixmap(Display* display) {
   XSync(display, False);
 }
 
+// Asks XInput about a device the server does not have (one pulled out a moment before):
+// BadDevice. True when the answer came back empty, as it does for an error.
+bool AskAboutGoneDevice(Display* display) {
+  int count = 0;
+  XIDeviceInfo* info = XIQueryDevice(display, 250, &count);
+  if (info != nullptr) XIFreeDeviceInfo(info);
+  return info == nullptr;
+}
+
 int otherErrors = 0;
 int CountingHandler(Display*, XErrorEvent*) {
   ++otherErrors;
@@ -73,6 +84,30 @@ TEST_F(XErrors, AWindowAlreadyGoneIsReportedAndTheProgramGoesOn) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "window 0x[0-9a-f]+, which is gone(.|\n)*still running");
+}
+
+TEST_F(XErrors, AnInputDeviceAlreadyGoneIsReportedAndTheProgramGoesOn) {
+  EXPECT_EXIT(
+      {
+        sdl::InstallXErrorHandler();
+        Display* display = OpenServer();
+        const bool empty = AskAboutGoneDevice(display) && AskAboutGoneDevice(display);
+        XSync(display, False);
+        std::fprintf(stderr, "still running, %s\n", empty ? "no answer" : "an answer");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "input device 250, which is gone(.|\n)*still running, no answer");
+}
+
+TEST_F(XErrors, WithoutTheHandlerAGoneInputDeviceEndsTheProgram) {
+  EXPECT_EXIT(
+      {
+        Display* display = OpenServer();
+        AskAboutGoneDevice(display);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "X Error of failed request: +XI_BadDevice");
 }
 
 TEST_F(XErrors, AnyOtherErrorKeepsXlibsDefaultWhichEndsTheProgram) {

@@ -242,38 +242,78 @@ TEST(RelativeMotion, ResetDropsWhatIsCarried) {
 
 }  // namespace
 
-TEST(WindowUnitsPerSurfaceUnit, ScalesSurfacePlacesToTheWindowsUnits) {
+TEST(OutputScale, RealPixelsPerLogicalPixelAsTheOutputIsShown) {
   using core::OutputSize;
-  const OutputSize scale1{1920, 1080, 1920, 1080};
-  const OutputSize scale2{1920, 1080, 960, 540};
-  const OutputSize scale15{1920, 1080, 1280, 720};
-  const OutputSize side{1024, 768, 1024, 768};
-  const OutputSize unknown{1920, 1080, 0, 0};
   struct Case {
     const char* what;
-    int width, height, pixelWidth, pixelHeight;
+    OutputSize output;
+    double scale;
+  } cases[] = {
+      {"scale 1", {1920, 1080, 1920, 1080, false}, 1.0},
+      {"scale 2", {1920, 1080, 960, 540, false}, 2.0},
+      {"fractional scale 1.5", {1920, 1080, 1280, 720, false}, 1.5},
+      {"a portrait panel turned a quarter, scale 1.5", {1200, 1920, 1280, 800, true}, 1.5},
+      {"a landscape panel turned to portrait, scale 2", {1920, 1080, 540, 960, true}, 2.0},
+      {"no logical size", {1920, 1080, 0, 0, false}, 0.0},
+      {"no mode", {0, 0, 960, 540, false}, 0.0},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(core::OutputScale(c.output), c.scale) << c.what;
+}
+
+TEST(WindowUnitsPerSurfaceUnit, ScalesSurfacePlacesToTheWindowsUnits) {
+  using core::OutputSize;
+  const OutputSize scale1{1920, 1080, 1920, 1080, false};
+  const OutputSize scale2{1920, 1080, 960, 540, false};
+  const OutputSize scale15{1920, 1080, 1280, 720, false};
+  const OutputSize side{1024, 768, 1024, 768, false};
+  const OutputSize portrait15{1200, 1920, 1280, 800, true};  // turned: shown 1920 x 1200
+  const OutputSize unknown{1920, 1080, 0, 0, false};
+  struct Case {
+    const char* what;
+    int width, height, pixelWidth, pixelHeight, displayWidth, displayHeight;
     std::vector<OutputSize> outputs;
     double units;
   } cases[] = {
-      {"scale 1", 1920, 1080, 1920, 1080, {scale1}, 1.0},
-      {"scale 2, window in logical pixels (SDL 2)", 960, 540, 1920, 1080, {scale2}, 1.0},
-      {"scale 2, window in real pixels (SDL 3)", 1920, 1080, 1920, 1080, {scale2}, 2.0},
-      {"fractional scale 1.5, window in real pixels", 1920, 1080, 1920, 1080, {scale15}, 1.5},
-      {"the window's output among others", 1920, 1080, 1920, 1080, {side, scale2}, 2.0},
-      {"the logical size of another output is the window's", 1024, 768, 2048, 1536,
+      {"scale 1, full screen", 1920, 1080, 1920, 1080, 1920, 1080, {scale1}, 1.0},
+      // The compositor kept the window out of full screen: its size is no output's.
+      {"scale 1, an 800 x 600 window on a 1920 x 1080 output", 800, 600, 800, 600, 1920, 1080,
+       {scale1}, 1.0},
+      {"scale 2, window in logical pixels (SDL 2)", 960, 540, 1920, 1080, 960, 540, {scale2}, 1.0},
+      {"scale 2, a window in logical pixels out of full screen (SDL 2)", 800, 600, 1600, 1200,
+       960, 540, {scale2}, 1.0},
+      {"scale 2, window in real pixels (SDL 3)", 1920, 1080, 1920, 1080, 1920, 1080, {scale2},
+       2.0},
+      {"scale 2, a window in real pixels out of full screen (SDL 3)", 1000, 700, 1000, 700, 1920,
+       1080, {scale2}, 2.0},
+      {"fractional scale 1.5, window in real pixels", 1920, 1080, 1920, 1080, 1920, 1080,
+       {scale15}, 1.5},
+      {"fractional scale 1.5, window in logical pixels", 1280, 720, 1920, 1080, 1280, 720,
+       {scale15}, 1.0},
+      {"a turned output, window in real pixels", 1920, 1200, 1920, 1200, 1920, 1200,
+       {portrait15}, 1.5},
+      {"a turned output, a window out of full screen", 900, 700, 900, 700, 1920, 1200,
+       {side, portrait15}, 1.5},
+      {"the window's display among other outputs", 1920, 1080, 1920, 1080, 1920, 1080,
+       {side, scale2}, 2.0},
+      {"the other output is the window's display", 1024, 768, 1024, 768, 1024, 768,
        {side, scale2}, 1.0},
-      {"no output known", 1920, 1080, 1920, 1080, {}, 1.0},
-      {"the only output without its logical size", 1920, 1080, 1920, 1080, {unknown}, 1.0},
-      {"no output with the window's pixels among several", 800, 600, 800, 600,
-       {side, scale2}, 1.0},
-      {"the only output, another size than the window's", 1000, 700, 1000, 700, {scale2}, 1000.0 / 960},
-      {"a ratio that makes no sense", 20000, 1080, 1920, 1080, {OutputSize{1920, 1080, 100, 100}},
-       1.0},
-      {"an empty window", 0, 0, 0, 0, {scale2}, 1.0},
+      {"two outputs of the display's size at different scales", 1920, 1080, 1920, 1080, 1920,
+       1080, {scale1, scale2}, 1.0},
+      {"two outputs of the display's size at the same scale", 1920, 1080, 1920, 1080, 1920, 1080,
+       {scale2, scale2}, 2.0},
+      {"no output of the display's size", 800, 600, 800, 600, 800, 600, {side, scale2}, 1.0},
+      {"SDL's display not known", 1920, 1080, 1920, 1080, 0, 0, {scale2}, 1.0},
+      {"no output known", 1920, 1080, 1920, 1080, 1920, 1080, {}, 1.0},
+      {"the only output without its logical size", 1920, 1080, 1920, 1080, 1920, 1080,
+       {unknown}, 1.0},
+      {"a scale that makes no sense", 1920, 1080, 1920, 1080, 1920, 1080,
+       {OutputSize{1920, 1080, 100, 100, false}}, 1.0},
+      {"an empty window", 0, 0, 0, 0, 1920, 1080, {scale2}, 1.0},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(core::WindowUnitsPerSurfaceUnit(c.width, c.height, c.pixelWidth,
-                                                     c.pixelHeight, c.outputs),
+                                                     c.pixelHeight, c.displayWidth,
+                                                     c.displayHeight, c.outputs),
                      c.units)
         << c.what;
   }
