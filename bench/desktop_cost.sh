@@ -2,12 +2,18 @@
 # Desktop cost of the real program against a bare SDL2 program (bench/desktop/bare_display) on
 # the same desktop, in alternating runs: for each desktop size, pairs of runs of the game idle
 # in the save-slot menu and of the reference, the pair's order swapped every time, so that
-# the load of a shared machine falls on both. Two desktops:
+# the load of a shared machine falls on both. Three desktops:
 #
 #   x11      Xvfb + openbox; CPU of the program plus the X server.
 #   wayland  weston (X11 back end, pixman renderer) nested in an Xvfb of the same size;
 #            programs on SDL's Wayland driver with DISPLAY unset; CPU of the program plus
 #            weston plus the Xvfb, into which weston draws its output.
+#   wine     Xvfb + openbox, the Windows programs under Wine: lumora.exe from the portable zip
+#            (unpacked into a folder of its own) against bench/bare_display.exe, both from the
+#            Windows build (LUMORA_WINDOWS_BUILD, build-windows/ when unset, as
+#            scripts/package-windows makes it); a Wine prefix per desktop, copied from the one
+#            the Windows tests make (tests/windows/wine-prefix); CPU of the program plus its
+#            wineserver plus the Xvfb.
 #
 # Reports per run (on standard error) and per size: CPU as a share of one core (with the
 # servers, and of the program alone), the median of the pairs' ratios and their range, peak
@@ -15,37 +21,63 @@
 # the libraries of an OpenGL stack each program mapped. Frame intervals on X11: between the
 # moments a picture is handed to the X server, and between the returns of those calls, when
 # the server has copied it; on Wayland: between the commits of the program's surface; each
-# followed by the pictures per second ("99.5%/99.0%@60").
+# followed by the pictures per second ("99.5%/99.0%@60"). Under Wine: between Wine's copies of
+# the window's pictures to the X server (the program's own calls are not seen there).
 #
 #   bench/desktop_cost.sh [build-dir] [seconds] [WxH ...]
 #
-# Environment: LUMORA_PAIRS=n (5), LUMORA_DESKTOPS="x11 wayland" (both),
+# With LUMORA_DESKTOPS=wine alone the sizes are 1024x768 and 1920x1080 unless given.
+#
+# Environment: LUMORA_PAIRS=n (5), LUMORA_DESKTOPS="x11 wayland" (both; "wine" too when asked),
 # LUMORA_KEEP_FRAME_LOG=prefix to keep each run's frame log as prefix.DESKTOP.WxH.PROGRAM.N, and
 # LUMORA_SDL_LIBRARY=folder to run both programs on the libSDL2-2.0.so.0 in that folder (such as
 # ../shared/sdl/sdl2-compat-2.32.70) instead of the system's; the report names the library.
 #
 # Needs a build with the benchmark targets (bare_display, frame_log) and, for Wayland,
-# lumora-plain-window.so beside the program. Run by hand, not in CI.
+# lumora-plain-window.so beside the program; for Wine, the packages of scripts/package-windows
+# and bare_display.exe (cmake --build build-windows), and the Linux build's frame_log. Run by
+# hand, not in CI.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "${1:-$root/build}")"
 seconds="${2:-10}"
 shift $(($# > 2 ? 2 : $#))
 sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(1024x768 1366x768 1920x1080 2560x1440 3840x2160)
 pairs="${LUMORA_PAIRS:-5}"
 read -r -a desktops <<<"${LUMORA_DESKTOPS:-x11 wayland}"
+if [ ${#sizes[@]} -eq 0 ]; then
+  sizes=(1024x768 1366x768 1920x1080 2560x1440 3840x2160)
+  [ "${desktops[*]}" != wine ] || sizes=(1024x768 1920x1080)
+fi
 game="$build/lumora"
 bare="$build/bench/bare_display"
 framelog="$build/bench/libframe_log.so"
-for f in "$game" "$bare" "$framelog"; do [ -e "$f" ] || { echo "missing $f: build it first" >&2; exit 2; }; done
+missing() { echo "missing $1: build it first" >&2; exit 2; }
+[ -e "$framelog" ] || missing "$framelog"
+linux=false wine=false
 for d in "${desktops[@]}"; do
   case "$d" in
-    x11) ;;
-    wayland) [ -e "$build/lumora-plain-window.so" ] || { echo "missing $build/lumora-plain-window.so" >&2; exit 2; } ;;
-    *) echo "unknown desktop $d (x11 or wayland)" >&2; exit 2 ;;
+    x11) linux=true ;;
+    wayland) linux=true; [ -e "$build/lumora-plain-window.so" ] || missing "$build/lumora-plain-window.so" ;;
+    wine) wine=true ;;
+    *) echo "unknown desktop $d (x11, wayland or wine)" >&2; exit 2 ;;
   esac
 done
+if $linux; then
+  for f in "$game" "$bare"; do [ -e "$f" ] || missing "$f"; done
+fi
+if $wine; then
+  windows_build="$(realpath "${LUMORA_WINDOWS_BUILD:-$root/build-windows}")"
+  windows_zip="$(ls "$windows_build"/packages/lumora-veydrin-*-windows-x64.zip 2>/dev/null | tail -n1)"
+  [ -n "$windows_zip" ] || missing "the portable zip in $windows_build/packages (scripts/package-windows)"
+  bare_exe="$windows_build/bench/bare_display.exe"
+  [ -e "$bare_exe" ] || missing "$bare_exe (cmake --build $windows_build --target bare_display)"
+  command -v wine >/dev/null || { echo "no wine: scripts/install-deps --windows" >&2; exit 2; }
+  windows_prefix="$(sed -n 's/^LUMORA_WINDOWS_PREFIX:PATH=//p' "$windows_build/CMakeCache.txt")"
+  windows_sdl="$(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' \
+    "$windows_prefix/lib/cmake/SDL2/SDL2ConfigVersion.cmake" 2>/dev/null | head -n1)"
+  echo "Windows: $(basename "$windows_zip"), SDL ${windows_sdl:-?} linked statically, $(wine --version 2>/dev/null)"
+fi
 
 # The SDL both programs load, as the dynamic loader resolves it.
 library_env=()
@@ -54,16 +86,20 @@ if [ -n "${LUMORA_SDL_LIBRARY:-}" ]; then
   [ -e "$library/libSDL2-2.0.so.0" ] || { echo "no libSDL2-2.0.so.0 in $library" >&2; exit 2; }
   library_env=(LD_LIBRARY_PATH="$library")
 fi
-sdl_loaded="$(env "${library_env[@]}" ldd "$game" | awk '$1 == "libSDL2-2.0.so.0" {print $3}')"
-sdl_name="$(basename "$(dirname "$sdl_loaded")")"
-[ -n "${LUMORA_SDL_LIBRARY:-}" ] || sdl_name="system SDL $(pkg-config --modversion sdl2 2>/dev/null || echo 2)"
-grep -qa 'libSDL3\.so' "$sdl_loaded" && sdl_name+=" (SDL 3 under its SDL 2 layer)"
-echo "SDL: $sdl_name ($sdl_loaded)"
+if $linux; then
+  sdl_loaded="$(env "${library_env[@]}" ldd "$game" | awk '$1 == "libSDL2-2.0.so.0" {print $3}')"
+  sdl_name="$(basename "$(dirname "$sdl_loaded")")"
+  [ -n "${LUMORA_SDL_LIBRARY:-}" ] || sdl_name="system SDL $(pkg-config --modversion sdl2 2>/dev/null || echo 2)"
+  grep -qa 'libSDL3\.so' "$sdl_loaded" && sdl_name+=" (SDL 3 under its SDL 2 layer)"
+  echo "SDL: $sdl_name ($sdl_loaded)"
+fi
 
 scratch="$(mktemp -d /tmp/lumora-desktop-cost.XXXXXX)"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # The Windows processes of the running desktop's prefix go with its wineserver.
+  [ -z "${WINEPREFIX:-}" ] || wineserver -k 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$scratch"
 }
@@ -167,14 +203,29 @@ start_desktop() {
   export DISPLAY
   rm -f "$scratch/display"
   wait_until 100 xdpyinfo >/dev/null 2>&1
-  if [ "$kind" = x11 ]; then
+  if [ "$kind" = x11 ] || [ "$kind" = wine ]; then
     openbox --sm-disable >/dev/null 2>&1 &
     desktop=$!
     pids+=("$desktop")
     wait_until 100 wmctrl -m >/dev/null 2>&1
     servers=("$xvfb")
     client_env=(DISPLAY="$DISPLAY" "${library_env[@]}")
-  else
+  fi
+  if [ "$kind" = wine ]; then
+    # A prefix of this desktop's own (a prefix stays tied to the display of its first program),
+    # and its wineserver kept running from run to run, so that its CPU is counted whole.
+    export WINEPREFIX="$scratch/wine.$size"
+    cp -a "$wine_template" "$WINEPREFIX"
+    wineserver -f -p &
+    wineserver=$!
+    pids+=("$wineserver")
+    servers=("$wineserver" "$xvfb")
+    # Linux SDL settings of the session would reach the Windows programs.
+    client_env=(-u SDL_VIDEODRIVER -u SDL_VIDEO_DRIVER -u SDL_AUDIODRIVER -u SDL_AUDIO_DRIVER -u SDL_RENDER_DRIVER
+      -u SDL_FRAMEBUFFER_ACCELERATION DISPLAY="$DISPLAY" WINEPREFIX="$WINEPREFIX" HOME="$scratch/home"
+      WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree=d;mshtml=d"
+      LUMORA_FRAME_LOG_X11=1)
+  elif [ "$kind" = wayland ]; then
     local runtime="$scratch/runtime.$size"
     rm -rf "$runtime"
     mkdir -m 0700 "$runtime"
@@ -193,6 +244,11 @@ start_desktop() {
 }
 
 stop_desktop() {
+  if [ "$kind" = wine ]; then
+    wineserver -k 2>/dev/null || true
+    wait "$wineserver" 2>/dev/null || true
+    unset WINEPREFIX
+  fi
   kill "$desktop" 2>/dev/null || true
   wait "$desktop" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
@@ -205,7 +261,7 @@ stop_desktop() {
 frame_share() {
   local kind="$1" log="$2"
   awk -v span="$seconds" -v kind="$kind" '
-    kind == "x11" && NF == 2 {n++; h[n] = $1; r[n] = $2}
+    kind != "wayland" && NF == 2 {n++; h[n] = $1; r[n] = $2}
     kind == "wayland" && NF == 3 {all++; s[all] = $3; ah[all] = $1; count[$3]++}
     END {
       if (kind == "wayland") {
@@ -222,7 +278,7 @@ frame_share() {
         d = (r[i] - r[i - 1]) / 1e6; if (d > 16.667 - 2 && d < 16.667 + 2) gr++
       }
       rate = k / ((h[last] - h[first]) / 1e9)
-      if (kind == "x11") printf "%.1f%%/%.1f%%@%.0f", 100 * gh / k, 100 * gr / k, rate
+      if (kind != "wayland") printf "%.1f%%/%.1f%%@%.0f", 100 * gh / k, 100 * gr / k, rate
       else printf "%.1f%%@%.0f", 100 * gh / k, rate
     }' "$log" 2>/dev/null || echo "-"
 }
@@ -234,12 +290,19 @@ run_program() {
   local log="$scratch/$program.log" frames="$scratch/frames.log"
   rm -f "$frames" "$log"
   if [ "$program" = game ]; then
-    rm -rf "$scratch/data" && cp -r "$root/data" "$scratch/data"
-    (cd "$scratch/data" && exec env "${client_env[@]}" SDL_AUDIODRIVER=dummy LD_PRELOAD="$framelog" \
-      LUMORA_FRAME_LOG="$frames" "$game" >"$log" 2>&1) &
+    if [ "$kind" = wine ]; then
+      # The portable game as a player unpacks it, its saves beside it, fresh for every run.
+      rm -rf "$scratch/game" && cp -r "$scratch/unpacked" "$scratch/game"
+      (cd "$scratch/game" && exec env "${client_env[@]}" SDL_AUDIODRIVER=dummy LD_PRELOAD="$framelog" \
+        LUMORA_FRAME_LOG="$frames" wine lumora.exe >"$log" 2>&1) &
+    else
+      rm -rf "$scratch/data" && cp -r "$root/data" "$scratch/data"
+      (cd "$scratch/data" && exec env "${client_env[@]}" SDL_AUDIODRIVER=dummy LD_PRELOAD="$framelog" \
+        LUMORA_FRAME_LOG="$frames" "$game" >"$log" 2>&1) &
+    fi
     pid=$!
     pids+=("$pid")
-    if [ "$kind" = x11 ]; then
+    if [ "$kind" != wayland ]; then
       wait_until 100 window_titled "Lumora: Veydrin" || note "no window titled Lumora: Veydrin"
     fi
     wait_until 200 intro_shown || note "the intro was not seen"
@@ -258,7 +321,9 @@ run_program() {
       sleep 1
     done
   else
-    (exec env "${client_env[@]}" LD_PRELOAD="$framelog" LUMORA_FRAME_LOG="$frames" "$bare" >"$log" 2>&1) &
+    local program_file=("$bare")
+    [ "$kind" != wine ] || program_file=(wine "$bare_exe")
+    (exec env "${client_env[@]}" LD_PRELOAD="$framelog" LUMORA_FRAME_LOG="$frames" "${program_file[@]}" >"$log" 2>&1) &
     pid=$!
     pids+=("$pid")
     # It names its window surface when it has one, before its first picture.
@@ -273,16 +338,31 @@ run_program() {
     press_escape  # Escape in the menu ends the program
     wait_until 50 eval "! kill -0 $pid 2>/dev/null" || true
   fi
-  kill "$pid" 2>/dev/null || true  # the bare program quits on the signal, as on a window close
+  # The bare program quits on a window close; on Linux SDL turns the signal into one. Under
+  # Wine the signal would end the process at once, without its frame log: its window is closed.
+  [ "$kind" != wine ] || [ "$program" != bare ] || { wmctrl -c "bare display" || true; wait_until 50 eval "! kill -0 $pid 2>/dev/null" || true; }
+  kill "$pid" 2>/dev/null || true
+  wait_until 50 eval "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   [ -z "${LUMORA_KEEP_FRAME_LOG:-}" ] || cp "$frames" "$LUMORA_KEEP_FRAME_LOG.$kind.$size.$program.$run" 2>/dev/null || true
   echo "$cpu $hwm $(frame_share "$kind" "$frames") ${stack:-none}"
 }
 
+if $wine; then
+  # The prefix the Windows tests use, made once, and the portable zip unpacked once.
+  wine_template="$windows_build/wine-template"
+  bash "$root/tests/windows/wine-prefix" "$wine_template" >/dev/null 2>&1
+  mkdir -p "$scratch/home" "$scratch/unpacked"
+  unzip -q "$windows_zip" -d "$scratch/unpacked"
+fi
+
 for kind in "${desktops[@]}"; do
   if [ "$kind" = x11 ]; then
     servers_name="X"
     echo "X11 (Xvfb + openbox): CPU of the program + the X server; frames: hand-over / returned"
+  elif [ "$kind" = wine ]; then
+    servers_name="wineserver + X"
+    echo "Wine (Xvfb + openbox): CPU of the Windows program + its wineserver + the X server; frames: Wine's copies to the X server, hand-over / returned"
   else
     servers_name="weston + X"
     echo "Wayland (weston, pixman, nested in Xvfb): CPU of the program + weston + the Xvfb; frames: commits"

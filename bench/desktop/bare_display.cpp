@@ -5,10 +5,11 @@
 // Runs until told to quit.
 //
 // The window surface is SDL's own. On X11 the program asks for SDL's shared-memory surface
-// (framebuffer acceleration off), SDL's cheapest path there without a graphics processor. On
-// other drivers it leaves SDL's default: on Wayland, which has no surface of its own, SDL backs
-// the window surface with a renderer and a streaming texture (OpenGL through EGL). It names
-// the renderer it got on standard error.
+// (framebuffer acceleration off), SDL's cheapest path there without a graphics processor, and
+// on Windows for its GDI bitmap (SDL's default there too), as the game does on both. On other
+// drivers it leaves SDL's default: on Wayland, which has no surface of its own, SDL backs the
+// window surface with a renderer and a streaming texture (OpenGL through EGL). It names the
+// renderer it got on standard error.
 #include <SDL.h>
 
 #include <algorithm>
@@ -17,7 +18,8 @@
 int main(int, char**) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "windows") == 0))
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* window = SDL_CreateWindow("bare display", 0, 0, 1024, 768, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_RGB888);
   if (!window || !picture) return 1;

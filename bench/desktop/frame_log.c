@@ -64,6 +64,36 @@ FORWARD(int, SDL_UpdateWindowSurfaceRects, (SDL_Window * window, const SDL_Rect*
 FORWARD_VOID(SDL_RenderPresent, (SDL_Renderer * renderer), (renderer))
 FORWARD_VOID(SDL_GL_SwapWindow, (SDL_Window * window), (window))
 
+/* A Windows program under Wine makes no call seen here: with LUMORA_FRAME_LOG_X11 set, its
+ * pictures are noted where Wine's X11 driver copies a window's picture to the X server. (Off
+ * by default: SDL's own X11 window surface makes these calls as well, which would note every
+ * picture twice.) Xlib's types are passed through untouched. */
+static int NotesX11(void) {
+  static int notes = -1;
+  if (notes < 0) notes = getenv("LUMORA_FRAME_LOG_X11") != NULL;
+  return notes;
+}
+
+int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int srcX, int srcY,
+                 int dstX, int dstY, unsigned width, unsigned height, int sendEvent) {
+  static int (*next)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned, int);
+  if (!next) *(void**)&next = dlsym(RTLD_NEXT, "XShmPutImage");
+  const long long start = Now();
+  const int result = next(display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height, sendEvent);
+  if (NotesX11()) Note(start);
+  return result;
+}
+
+int XPutImage(void* display, unsigned long drawable, void* gc, void* image, int srcX, int srcY,
+              int dstX, int dstY, unsigned width, unsigned height) {
+  static int (*next)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned);
+  if (!next) *(void**)&next = dlsym(RTLD_NEXT, "XPutImage");
+  const long long start = Now();
+  const int result = next(display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height);
+  if (NotesX11()) Note(start);
+  return result;
+}
+
 /* Every Wayland request goes through this one: libwayland's own wl_proxy_marshal_flags (what
  * the protocol's inline functions call, also through SDL's pointers into a library it opened
  * itself) calls it through the library's procedure linkage, so a preloaded definition takes
@@ -101,9 +131,11 @@ struct wl_proxy* wl_proxy_marshal_array_flags(struct wl_proxy* proxy, uint32_t o
   return result;
 }
 
+/* A process that showed nothing leaves the log alone: under Wine the programs' helper processes
+ * (services, the desktop's explorer) inherit the setting and may end after the program. */
 __attribute__((destructor)) static void WriteLog(void) {
   const char* path = getenv("LUMORA_FRAME_LOG");
-  FILE* file = path ? fopen(path, "w") : NULL;
+  FILE* file = path && frameCount > 0 ? fopen(path, "w") : NULL;
   if (!file) return;
   const int count = frameCount < kMaxFrames ? frameCount : kMaxFrames;
   for (int i = 0; i < count; ++i) {
