@@ -120,11 +120,11 @@ void CloseWaylandPointer();
 // The renderer lost its textures; the next presentation makes them again.
 void OnRenderDeviceReset();
 
-// Whether a window manager runs on the X server of an X11 window: one holds the screen's
-// manager selection (WM_S0 for screen 0), or names a window of its own as it should
-// (_NET_SUPPORTING_WM_CHECK on the root and on that window). False for windows of other video
-// drivers.
-bool X11WindowManagerRunning(SDL_Window* window);
+// Whether a window manager runs for the window's desktop. On X11 one holds the screen's manager
+// selection (WM_S0 for screen 0), or names a window of its own as it should
+// (_NET_SUPPORTING_WM_CHECK on the root and on that window); on Windows the system's own always
+// runs. False for windows of other video drivers.
+bool WindowManagerRunning(SDL_Window* window);
 
 // True when the id names one of the program's desktop windows (OpenWindow).
 bool IsDesktopWindow(Uint32 windowId);

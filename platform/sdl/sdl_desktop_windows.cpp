@@ -40,8 +40,8 @@ bool CompositorOffersFifo() { return false; }
 
 void InstallXErrorHandler() {}
 
-// The Windows desktop minimizes the waiting window of a switch away, as a player expects.
-bool X11WindowManagerRunning(SDL_Window*) { return false; }
+// Windows' own window manager always runs: a waiting window stays until the player restores it.
+bool WindowManagerRunning(SDL_Window*) { return true; }
 
 PointerReport CheckX11Pointer(SDL_Window*, bool) { return {}; }
 void WatchX11Pointer(bool) {}

@@ -147,7 +147,7 @@ Uint32 EventWindow(const SDL_Event& event) {
 // On X11, whether a window manager runs, asked through any shown desktop window.
 bool AnyWindowManager() {
   for (const auto& [number, slot] : windows)
-    if (!slot.hidden && slot.window != nullptr) return sdl::X11WindowManagerRunning(slot.window);
+    if (!slot.hidden && slot.window != nullptr) return sdl::WindowManagerRunning(slot.window);
   return false;
 }
 
@@ -249,7 +249,7 @@ int OpenWindow(int windowId, int x, int y, int width, int height, std::u16string
   // A window manager that left the window as it was: only the player's choice of the window
   // ends the wait. What it did while the window settled (weston activates every new window)
   // is not that choice.
-  if ((flags & kWindowMinimized) && !wasMinimized && sdl::X11WindowManagerRunning(window)) {
+  if ((flags & kWindowMinimized) && !wasMinimized && sdl::WindowManagerRunning(window)) {
     slot.restoredByActivation = true;
     slot.minimized = true;
   }

@@ -35,7 +35,7 @@ Window WindowProperty(const sdl::xlib::Calls& x, Display* display, Window window
 
 namespace sdl {
 
-bool X11WindowManagerRunning(SDL_Window* window) {
+bool WindowManagerRunning(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||

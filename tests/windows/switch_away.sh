@@ -12,7 +12,14 @@ start_to_menu
 for ((n = 1; n <= switches; n++)); do
   start_other_program
   wait_until 20 "a minimized window titled '$GAME_TITLE' (switch $n)" has_minimized_window
-  [ "$(fullscreen_game_windows | count_lines)" -eq 0 ] || fail "the display stayed open while away (switch $n)"
+  # The display's window leaves the window manager's list a moment after the minimized one
+  # appears there.
+  wait_until 5 "the display closed and one window titled '$GAME_TITLE' left (switch $n)" \
+    eval '[ "$(fullscreen_game_windows | count_lines)" -eq 0 ] && [ "$(game_windows | count_lines)" -eq 1 ]'
+  # Away means away: the game does not come back by itself while the other program is in front.
+  [ "$n" -eq 1 ] && sleep 3 || sleep 0.3
+  [ "$(fullscreen_game_windows | count_lines)" -eq 0 ] && has_minimized_window ||
+    fail "the game came back by itself (switch $n)"
   [ "$(game_windows | count_lines)" -eq 1 ] || fail "expected one window titled '$GAME_TITLE' (switch $n)"
   kill "${HELPER_PIDS[-1]}" 2>/dev/null || true
   wait_until 20 "the minimized window (switch $n)" found_window minimized_game_windows
