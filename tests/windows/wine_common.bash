@@ -85,9 +85,6 @@ start_game() {
   note "started lumora.exe under Wine (pid $GAME_PID)"
 }
 
-# CPU of the game, its wineserver and the X server together, in clock ticks.
-wineserver_pid() { pgrep -f -n "^/usr/lib/wine/wineserver" -U "$(id -u)" 2>/dev/null | head -n1; }
-
 # The game's first full-screen picture, the intro ended with Escape and the menu shown.
 start_to_menu() {
   start_game "$@"
