@@ -171,8 +171,10 @@ slow_motion_adds_up() {
   fake_move_by 1.5 -1.5 20 30 -30
   fake_move_by 1 1 30 30 30
   fake_move_by -0.25 0.25 200 -50 50
-  # Many tiny moves, hundreds of them in a frame.
-  fake_move_by 0.0625 -0.0625 1600 100 -100
+  # Many tiny moves, a hundred of them in a frame. (Thousands at once are the motion table
+  # test's: on a loaded machine kwin ends its Xwayland when that falls behind a flood of them,
+  # and the game with it.)
+  fake_move_by 0.0625 -0.0625 320 20 -20
 }
 
 # The game's display is closed: the menu's bottom corners, never black while it shows, are
