@@ -91,6 +91,17 @@ start_to_menu() {
   wait_until 60 "a full-screen window titled '$GAME_TITLE'" has_fullscreen_window
   note "full-screen window $(($(now_ms) - GAME_STARTED_MS)) ms after start"
   leave_intro
+  home_pointer
+}
+
+# Puts the game's pointer in the picture's top left corner, where the game stops it, so that the
+# relative moves of click_on start from a known place even if a move made while the game was
+# still taking the mouse was lost (seen on a loaded 2-core machine).
+home_pointer() {
+  xdotool mousemove_relative -- -3000 -3000
+  POINTER_X=0
+  POINTER_Y=0
+  wait_until 5 "the pointer in the top left corner" pointer_shown_at 0 0
 }
 
 # Slot 2 is free: a click opens its name entry; Q, a and the save key store "Qa".
