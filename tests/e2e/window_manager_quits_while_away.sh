@@ -34,7 +34,8 @@ for signal in TERM KILL; do
   kill -"$signal" "$WM_PID"
   wait "$WM_PID" 2>/dev/null || true
   WM_PID=""
-  wait_until 10 "the display back by itself after $E2E_WM ended (SIG$signal)" \
+  # The wait looks for a window manager once a second; a loaded machine takes longer.
+  wait_until 20 "the display back by itself after $E2E_WM ended (SIG$signal)" \
     visible_screen_window "$waiting_window"
   note "display back $(($(now_ms) - ended)) ms after $E2E_WM ended"
   wait_until 10 "the menu after the display came back" menu_shown
@@ -42,7 +43,8 @@ for signal in TERM KILL; do
     # A new window manager, which finds the display standing: the display is given the focus,
     # as the player would, so that the next switch takes it away.
     start_window_manager
-    wmctrl -a "$GAME_TITLE"
+    wait_until 10 "the new $E2E_WM to list the display" found_window windows_titled "$GAME_TITLE"
+    wmctrl -i -a "$FOUND_WINDOW"
     sleep 1
   fi
 done
